@@ -1,0 +1,532 @@
+// The language server driven by a small scripted client: the framing and its faults, the
+// lifecycle and its error codes, the pairing of a line file with its trains, and the text
+// turned back into Windows-1252, a station named with "à" and "€" included. The server
+// runs in this process on string streams, or, when COMPATTATORE_LSP names a command line
+// (the Windows program under Wine), as that program fed the same bytes.
+#include "tools/lsp/codifica.h"
+#include "tools/lsp/messaggi.h"
+#include "tools/lsp/server.h"
+#include "tools/strumento.h"
+
+#include "aiuti.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string leggi_tutto(const std::filesystem::path& file) {
+    return leggi_file_intero(file);
+}
+
+using json = nlohmann::json;
+
+std::string incornicia(const std::string& corpo) {
+    return "Content-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
+}
+std::string richiesta(int id, const std::string& metodo, const json& parametri = json::object()) {
+    return incornicia(
+        json{{"jsonrpc", "2.0"}, {"id", id}, {"method", metodo}, {"params", parametri}}.dump());
+}
+std::string notifica(const std::string& metodo, const json& parametri = json::object()) {
+    return incornicia(json{{"jsonrpc", "2.0"}, {"method", metodo}, {"params", parametri}}.dump());
+}
+std::string avvio(const json& capacita = json::object()) {
+    return richiesta(1, "initialize", {{"processId", nullptr}, {"capabilities", capacita}}) +
+           notifica("initialized");
+}
+const std::string chiusura = richiesta(99, "shutdown") + notifica("exit");
+
+struct conversazione {
+    int stato = -1;
+    std::vector<json> messaggi;
+    std::string registro;
+
+    // The answer to request `id`, or null.
+    json risposta(int id) const {
+        for (const json& m : messaggi) {
+            if (m.contains("id") && m["id"] == id && !m.contains("method")) {
+                return m;
+            }
+        }
+        return nullptr;
+    }
+    // The last diagnostics published for `uri`, or null when none were.
+    json diagnostiche(const std::string& uri) const {
+        json ultime;
+        for (const json& m : messaggi) {
+            if (m.value("method", "") == "textDocument/publishDiagnostics" &&
+                m["params"]["uri"] == uri) {
+                ultime = m["params"]["diagnostics"];
+            }
+        }
+        return ultime;
+    }
+};
+
+// The server fed `ingresso` whole: in this process, or as the program COMPATTATORE_LSP
+// names, its standard input and output through files.
+conversazione parla(const std::string& ingresso, opzioni_lsp opzioni = {}) {
+    conversazione c;
+    std::string uscita;
+    if (const char* programma = std::getenv("COMPATTATORE_LSP")) {
+        cartella_temporanea cartella;
+        scrivi_tutto(cartella / "ingresso", ingresso);
+        const std::string comando =
+            std::string(programma) + " lsp <'" + (cartella / "ingresso").string() + "' >'" +
+            (cartella / "uscita").string() + "' 2>'" + (cartella / "registro").string() + "'";
+        const int stato = std::system(comando.c_str());
+        c.stato = WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
+        uscita = leggi_tutto(cartella / "uscita");
+        c.registro = leggi_tutto(cartella / "registro");
+    } else {
+        std::istringstream in(ingresso);
+        std::ostringstream out;
+        std::ostringstream log;
+        server_lsp server(out, log, opzioni);
+        c.stato = server.esegui(in);
+        uscita = out.str();
+        c.registro = log.str();
+    }
+    std::istringstream letto(uscita);
+    lettore_messaggi lettore(letto);
+    for (messaggio_letto m = lettore.leggi(); m.cosa != messaggio_letto::tipo::fine;
+         m = lettore.leggi()) {
+        EXPECT_EQ(m.cosa, messaggio_letto::tipo::corpo) << m.errore;
+        if (m.cosa != messaggio_letto::tipo::corpo) {
+            break;
+        }
+        c.messaggi.push_back(json::parse(m.corpo));
+    }
+    return c;
+}
+
+// A path as the editor names it (under Wine, on the drive that maps the Linux root).
+std::string uri(const std::filesystem::path& file) {
+    const char* unita = std::getenv("COMPATTATORE_LSP_UNITA");
+    return unita != nullptr ? "file:///" + std::string(unita) + uri_da_percorso(file).substr(7)
+                            : uri_da_percorso(file);
+}
+
+TEST(Lsp, CicloDiVitaEStatoDUscita) {
+    const conversazione c = parla(avvio() + chiusura);
+    EXPECT_EQ(c.stato, 0);
+    const json inizio = c.risposta(1);
+    ASSERT_TRUE(inizio.contains("result")) << inizio;
+    EXPECT_EQ(inizio["result"]["serverInfo"]["name"], "compattatore");
+    EXPECT_EQ(inizio["result"]["serverInfo"]["version"], VERSIONE_PROGRAMMI);
+    const json& capacita = inizio["result"]["capabilities"];
+    EXPECT_EQ(capacita["positionEncoding"], "utf-16");
+    EXPECT_EQ(capacita["textDocumentSync"]["change"], 1);
+    EXPECT_EQ(c.risposta(99)["result"], nullptr);
+    // The client that offers utf-8 gets it.
+    const conversazione utf8 =
+        parla(avvio({{"general", {{"positionEncodings", {"utf-16", "utf-8"}}}}}) + chiusura);
+    EXPECT_EQ(utf8.risposta(1)["result"]["capabilities"]["positionEncoding"], "utf-8");
+    // exit without shutdown, and the end of input, end with status 1.
+    EXPECT_EQ(parla(avvio() + notifica("exit")).stato, 1);
+    EXPECT_EQ(parla(avvio()).stato, 1);
+    EXPECT_EQ(parla("").stato, 1);
+}
+
+TEST(Lsp, CodiciDErrore) {
+    struct caso {
+        const char* nome;
+        std::string messaggi;
+        int id;  // the request whose answer is looked at; 0 for the one with a null id
+        int codice;
+    };
+    const std::vector<caso> casi = {
+        {"prima di initialize", richiesta(5, "textDocument/hover") + avvio(), 5, -32002},
+        {"metodo sconosciuto", avvio() + richiesta(5, "textDocument/nonEsiste"), 5, -32601},
+        {"parametri sbagliati", avvio() + richiesta(5, "textDocument/hover", {{"x", 1}}), 5,
+         -32602},
+        {"dopo shutdown", avvio() + richiesta(4, "shutdown") + richiesta(5, "textDocument/hover"),
+         5, -32600},
+        {"non è JSON", avvio() + incornicia("{\"jsonrpc\": \"2.0\", "), 0, -32700},
+        {"un elenco", avvio() + incornicia("[1, 2]"), 0, -32600},
+        {"senza jsonrpc", avvio() + incornicia(R"({"id": 5, "method": "shutdown"})"), 5, -32600},
+        {"id di un tipo sbagliato",
+         avvio() + incornicia(R"({"jsonrpc":"2.0","id":[1],"method":"shutdown"})"), 0, -32600},
+    };
+    for (const caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        const conversazione c = parla(k.messaggi + chiusura);
+        json risposta;
+        for (const json& m : c.messaggi) {
+            if (m.contains("error") && m["id"] == (k.id == 0 ? json() : json(k.id))) {
+                risposta = m;
+            }
+        }
+        ASSERT_FALSE(risposta.is_null());
+        EXPECT_EQ(risposta["error"]["code"], k.codice);
+        // The server goes on: shutdown is still answered.
+        EXPECT_EQ(c.stato, 0);
+    }
+    // An unknown notification is left alone: no message at all answers it.
+    const conversazione c = parla(avvio() + notifica("$/qualcosa", {{"a", 1}}) + chiusura);
+    EXPECT_EQ(c.messaggi.size(), 2u);
+}
+
+TEST(Lsp, CorniciGuaste) {
+    // Each fault is followed by a good request, which is answered: the reader finds its
+    // way to the next header.
+    struct caso {
+        const char* nome;
+        std::string guasto;
+    };
+    const std::vector<caso> casi = {
+        {"riga senza due punti", "questa non e' un'intestazione\r\n\r\n"},
+        {"lunghezza non numerica", "Content-Length: dieci\r\n\r\n"},
+        {"lunghezza negativa", "Content-Length: -4\r\n\r\n"},
+        {"nessuna lunghezza", "Content-Type: application/json\r\n\r\n"},
+        {"oltre il limite", "Content-Length: 2048\r\n\r\n" + std::string(2048, 'x')},
+        {"corpo più lungo del dichiarato", "Content-Length: 2\r\n\r\n{}}}\r\n"},
+        {"intestazione incollata", "xyzContent-Length: 2\r\n\r\n{}"},
+        {"solo LF", "Content-Length: 2\n\n{}"},
+        {"riga lunghissima", std::string(100000, 'a') + "\r\n\r\n"},
+    };
+    opzioni_lsp opzioni;
+    opzioni.limite_messaggio = 1024;
+    for (const caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        const conversazione c =
+            parla(avvio() + k.guasto + richiesta(7, "shutdown") + notifica("exit"), opzioni);
+        EXPECT_TRUE(c.risposta(7).contains("result"));
+        EXPECT_EQ(c.stato, 0);
+    }
+    // A message cut short ends the server, after a line on its log.
+    const conversazione troncato = parla(avvio() + "Content-Length: 100\r\n\r\n{\"jsonrpc\"");
+    EXPECT_EQ(troncato.stato, 1);
+    EXPECT_NE(troncato.registro.find("compattatore lsp:"), std::string::npos);
+}
+
+TEST(Lsp, LettoreDeiMessaggi) {
+    std::istringstream in(
+        "Content-Length: 3\r\ncontent-type: x\r\n\r\nabc\r\n\r\nCONTENT-LENGTH:1\r\n\r\nz"
+        "Content-Length: 9\r\n\r\nab");
+    lettore_messaggi lettore(in);
+    messaggio_letto m = lettore.leggi();
+    EXPECT_EQ(m.cosa, messaggio_letto::tipo::corpo);
+    EXPECT_EQ(m.corpo, "abc");
+    m = lettore.leggi();
+    EXPECT_EQ(m.corpo, "z");
+    EXPECT_EQ(lettore.leggi().cosa, messaggio_letto::tipo::troncato);
+    EXPECT_EQ(lettore.leggi().cosa, messaggio_letto::tipo::fine);
+    EXPECT_EQ(valore_lunghezza(" 12 "), 12);
+    EXPECT_EQ(valore_lunghezza("1e3"), -1);
+    EXPECT_EQ(valore_lunghezza("99999999999999999999"), -1);
+}
+
+TEST(Lsp, TestoInWindows1252EColonne) {
+    struct caso {
+        std::string utf8;
+        std::string bytes;
+        std::size_t colonna;    // a byte of line 1
+        uint32_t utf16, utf8_;  // where the editor counts it
+        std::size_t persi;
+    };
+    const std::vector<caso> casi = {
+        {"a\xC3\xA0"
+         "b",
+         "a\xE0"
+         "b",
+         2, 2, 3, 0},  // à
+        {"\xE2\x82\xAC"
+         "x",
+         "\x80x", 1, 1, 3, 0},  // €
+        {"\xC2\x80\xC2\x9F"
+         "x",
+         "\x80\x9F"
+         "x",
+         2, 2, 4, 0},  // U+0080, U+009F
+        {"\xC5\x82"
+         "x",
+         "?x", 1, 1, 2, 1},  // ł
+        {"\xEF\xBF\xBD"
+         "x",
+         "?x", 1, 1, 3, 1},  // U+FFFD
+        {"\xF0\x9D\x84\x9E"
+         "x",
+         "?x", 1, 2, 4, 1},  // outside the BMP
+        {"\xFF"
+         "x",
+         "?x", 1, 1, 1, 1},  // no UTF-8
+    };
+    for (const caso& k : casi) {
+        SCOPED_TRACE(k.bytes);
+        const testo_sorgente t16 =
+            testo_sorgente::dall_editor(k.utf8 + "\r\nriga due\n", unita_colonne::utf16);
+        const testo_sorgente t8 =
+            testo_sorgente::dall_editor(k.utf8 + "\r\nriga due\n", unita_colonne::utf8);
+        EXPECT_EQ(t16.bytes(), k.bytes + "\r\nriga due\n");
+        EXPECT_EQ(t16.riga(1), k.bytes);
+        EXPECT_EQ(t16.riga(2), "riga due");
+        EXPECT_EQ(t16.carattere(1, k.colonna), k.utf16);
+        EXPECT_EQ(t8.carattere(1, k.colonna), k.utf8_);
+        EXPECT_EQ(t16.colonna(1, k.utf16), k.colonna);
+        EXPECT_EQ(t8.colonna(1, k.utf8_), k.colonna);
+        EXPECT_EQ(t16.persi().size(), k.persi);
+        EXPECT_EQ(t16.carattere(2, 4), 4u);
+    }
+    EXPECT_EQ(percorso_da_uri("file:///tmp/a%20b/%C3%A0.txt"),
+              std::filesystem::path(u8"/tmp/a b/\u00e0.txt"));
+    EXPECT_EQ(uri_da_percorso(u8"/tmp/a b/\u00e0.txt"), "file:///tmp/a%20b/%C3%A0.txt");
+}
+
+// The carried scenario exported into a fresh folder, for the tests of documents.
+class LspScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::streambuf* prima = std::cout.rdbuf(nullptr);
+        comando_esporta(cartella.percorso());
+        std::cout.rdbuf(prima);
+        linea = leggi_tutto(file_linea());
+        treno = leggi_tutto(file_treno());
+    }
+    std::filesystem::path file_linea() const {
+        return nomi_file::sorgente_linea(cartella.percorso(), identita_predefinita());
+    }
+    std::filesystem::path file_treno() const {
+        return nomi_file::sorgente_treno(cartella.percorso(), identita_predefinita());
+    }
+    static std::string sostituisci(std::string testo, const std::string& da, const std::string& a) {
+        const std::size_t dove = testo.find(da);
+        EXPECT_NE(dove, std::string::npos) << da;
+        return dove == std::string::npos ? testo : testo.replace(dove, da.size(), a);
+    }
+    static std::string apri(const std::string& u, const std::string& testo) {
+        return notifica(
+            "textDocument/didOpen",
+            {{"textDocument",
+              {{"uri", u}, {"languageId", "orvesa"}, {"version", 1}, {"text", testo}}}});
+    }
+    static std::string cambia(const std::string& u, int versione, const std::string& testo) {
+        return notifica("textDocument/didChange",
+                        {{"textDocument", {{"uri", u}, {"version", versione}}},
+                         {"contentChanges", json::array({{{"text", testo}}})}});
+    }
+    // The messages of the checker's list for the files on disk, as the server shows them.
+    std::multiset<std::string> di_controlla(const std::filesystem::path& file) const {
+        std::multiset<std::string> messaggi;
+        for (const segnalazione& s :
+             controlla_sorgenti(cartella.percorso(), identita_predefinita(), false)) {
+            if ((s.origine ? s.origine->file : s.file) == file) {
+                std::string m = s.problema ? "problema " + std::to_string(*s.codice) : "avviso";
+                if (s.posizione) {
+                    m += " a " + std::to_string(*s.posizione) + " m";
+                }
+                messaggi.insert(m + ": " + s.messaggio);
+            }
+        }
+        return messaggi;
+    }
+    static std::multiset<std::string> messaggi(const json& diagnostiche) {
+        std::multiset<std::string> m;
+        for (const json& d : diagnostiche) {
+            m.insert(d["message"].get<std::string>());
+        }
+        return m;
+    }
+
+    cartella_temporanea cartella;
+    std::string linea, treno;
+};
+
+TEST_F(LspScenario, UnaModificaControllaLaCoppiaEPubblicaPerEntrambi) {
+    // On disk, a station off its multiple of 50 m in the train file.
+    const std::string treno_guasto = sostituisci(treno, "stazione,    3100,", "stazione,    3110,");
+    scrivi_tutto(file_treno(), treno_guasto);
+    // In the editor, a misspelt keyword in the line file, not saved.
+    const std::string linea_modificata = sostituisci(linea, "pendenza,  850 ", "pendenzza,  850 ");
+    const std::string ul = uri(file_linea());
+    const std::string ut = uri(file_treno());
+    const conversazione c = parla(avvio() + apri(ul, linea) + cambia(ul, 2, linea_modificata) +
+                                  richiesta(3, "textDocument/codeAction",
+                                            {{"textDocument", {{"uri", ul}}},
+                                             {"range",
+                                              {{"start", {{"line", 0}, {"character", 0}}},
+                                               {"end", {{"line", 5000}, {"character", 0}}}}},
+                                             {"context", {{"diagnostics", json::array()}}}}) +
+                                  chiusura);
+    EXPECT_EQ(c.stato, 0);
+    const json sulla_linea = c.diagnostiche(ul);
+    const json sul_treno = c.diagnostiche(ut);
+    ASSERT_TRUE(sulla_linea.is_array());
+    ASSERT_TRUE(sul_treno.is_array()) << "the train file on disk is checked and published too";
+    // The same list as controlla on the same texts, message for message.
+    scrivi_tutto(file_linea(), linea_modificata);
+    EXPECT_EQ(messaggi(sulla_linea), di_controlla(file_linea()));
+    EXPECT_EQ(messaggi(sul_treno), di_controlla(file_treno()));
+    ASSERT_FALSE(sul_treno.empty());
+    bool problema_8 = false;
+    for (const json& d : sul_treno) {
+        if (d["code"] == 8) {
+            problema_8 = true;
+            EXPECT_EQ(d["severity"], 1);
+            EXPECT_EQ(d["source"], "compattatore");
+            // The range covers exactly the field "3110".
+            const std::size_t inizio_riga = treno_guasto.find("stazione,    3110,");
+            const int riga = static_cast<int>(
+                std::count(treno_guasto.begin(), treno_guasto.begin() + inizio_riga, '\n'));
+            EXPECT_EQ(d["range"]["start"], (json{{"line", riga}, {"character", 13}}));
+            EXPECT_EQ(d["range"]["end"], (json{{"line", riga}, {"character", 17}}));
+        }
+    }
+    EXPECT_TRUE(problema_8);
+    // The misspelt keyword: a warning by name, and its hint as a quick fix.
+    bool parola = false;
+    for (const json& d : sulla_linea) {
+        if (d["code"] == "campo_sconosciuto") {
+            parola = true;
+            EXPECT_EQ(d["severity"], 2);
+        }
+    }
+    EXPECT_TRUE(parola);
+    const json azioni = c.risposta(3).at("result");
+    ASSERT_EQ(azioni.size(), 1u) << azioni;
+    EXPECT_EQ(azioni[0]["edit"]["changes"][ul][0]["newText"], "pendenza");
+}
+
+TEST_F(LspScenario, ChiusuraENomeConAccentoEEuro) {
+    // A station named with "à" and "€", and an unmappable "ł" in a sign's text: the
+    // checker reads the Windows-1252 bytes, and "ł" is a warning where it stands.
+    const std::string ut = uri(file_treno());
+    const std::string ul = uri(file_linea());
+    std::string testo = sostituisci(treno, "ORVESA SAN FIRMO", "CITT\xC3\x80 \xE2\x82\xAC");
+    testo = sostituisci(testo, "stazione,    3100,", "stazione,    3110,");
+    std::string testo_linea =
+        sostituisci(linea, "(Galleria Capo Orvino)", "(Galleria \xC5\x81upo)");
+    const conversazione c =
+        parla(avvio() + apri(ut, testo) + apri(ul, testo_linea) +
+              richiesta(2, "textDocument/documentSymbol", {{"textDocument", {{"uri", ut}}}}) +
+              notifica("textDocument/didClose", {{"textDocument", {{"uri", ut}}}}) +
+              notifica("textDocument/didClose", {{"textDocument", {{"uri", ul}}}}) + chiusura);
+    EXPECT_EQ(c.stato, 0);
+    // The symbol is the station's name as the checker read it, turned back to UTF-8.
+    bool trovata = false;
+    const json simboli = c.risposta(2)["result"];
+    for (const json& sezione : simboli) {
+        for (const json& s : sezione.value("children", json::array())) {
+            trovata =
+                trovata || (s["name"] == "CITT\xC3\x80 \xE2\x82\xAC" && s["detail"] == "3110 m");
+        }
+    }
+    EXPECT_TRUE(trovata) << c.risposta(2);
+    // Before the closes, the "ł" was a warning at its place; after them, both files'
+    // diagnostics are cleared, as nothing of the scenario is open.
+    bool avviso = false;
+    for (const json& m : c.messaggi) {
+        if (m.value("method", "") == "textDocument/publishDiagnostics" &&
+            m["params"]["uri"] == ul) {
+            for (const json& d : m["params"]["diagnostics"]) {
+                avviso = avviso || d["code"] == "carattere_non_rappresentabile";
+            }
+        }
+    }
+    EXPECT_TRUE(avviso);
+    EXPECT_EQ(c.diagnostiche(ut), json::array());
+    EXPECT_EQ(c.diagnostiche(ul), json::array());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LspScenario, FileCambiatiSulDiscoEUnTettoPerFile) {
+    // Only the line file is open; the train file changes on disk behind the editor's back
+    // and the client says so: the train is checked again and published. In this process
+    // only, as the disk changes between two parts of the conversation.
+    if (std::getenv("COMPATTATORE_LSP") != nullptr) {
+        GTEST_SKIP();
+    }
+    const std::string ul = uri(file_linea());
+    const std::string ut = uri(file_treno());
+    const std::string prima =
+        avvio() + apri(ul, linea) +
+        richiesta(2, "textDocument/hover",
+                  {{"textDocument", {{"uri", ul}}}, {"position", {{"line", 0}, {"character", 0}}}});
+    const std::string poi = notifica("workspace/didChangeWatchedFiles",
+                                     {{"changes", json::array({{{"uri", ut}, {"type", 2}}})}}) +
+                            chiusura;
+    const auto conversa = [&](opzioni_lsp opzioni) {
+        scrivi_tutto(file_treno(), treno);
+        std::ostringstream uscita;
+        std::ostringstream registro;
+        server_lsp server(uscita, registro, opzioni);
+        std::istringstream parte_uno(prima);
+        server.esegui(parte_uno);
+        const std::size_t pubblicati_prima = uscita.str().size();
+        scrivi_tutto(file_treno(), sostituisci(treno, "stazione,    3100,", "stazione,    3110,"));
+        std::istringstream parte_due(poi);
+        EXPECT_EQ(server.esegui(parte_due), 0);
+        conversazione c;
+        std::istringstream letto(uscita.str().substr(pubblicati_prima));
+        lettore_messaggi lettore(letto);
+        for (messaggio_letto m = lettore.leggi(); m.cosa == messaggio_letto::tipo::corpo;
+             m = lettore.leggi()) {
+            c.messaggi.push_back(json::parse(m.corpo));
+        }
+        return c;
+    };
+    // The station off its multiple, and the rows never read after it: two entries.
+    const conversazione c = conversa({});
+    ASSERT_TRUE(c.diagnostiche(ut).is_array());
+    EXPECT_EQ(c.diagnostiche(ut).size(), 2u) << c.diagnostiche(ut);
+    // With a cap of one per file, only the first of them.
+    opzioni_lsp opzioni;
+    opzioni.limite_per_file = 1;
+    const conversazione tetto = conversa(opzioni);
+    ASSERT_EQ(tetto.diagnostiche(ut).size(), 1u);
+    EXPECT_EQ(tetto.diagnostiche(ut)[0]["code"], 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LspScenario, CompattazioneAlSalvataggioSenzaAttendereIlBlocco) {
+    // The switch on: a save compacts the scenario on disk; while another run holds the
+    // folder's lock, the save is skipped with a message, and nothing waits. In this process
+    // only: Wine's lock is not the Linux one.
+    if (std::getenv("COMPATTATORE_LSP") != nullptr) {
+        GTEST_SKIP();
+    }
+    const std::string ut = uri(file_treno());
+    const std::string salva = notifica("textDocument/didSave", {{"textDocument", {{"uri", ut}}}});
+    const std::string inizio =
+        richiesta(1, "initialize",
+                  {{"capabilities", json::object()},
+                   {"initializationOptions", {{"compattaAlSalvataggio", true}}}}) +
+        notifica("initialized") + apri(ut, treno);
+    const std::filesystem::path sim =
+        nomi_file::voci_compatte(cartella.percorso(), identita_predefinita());
+    {
+        const blocco_cartella altro(cartella.percorso(), "prova");
+        const conversazione c = parla(inizio + salva + chiusura);
+        EXPECT_EQ(c.stato, 0);
+        bool detto = false;
+        for (const json& m : c.messaggi) {
+            detto = detto || (m.value("method", "") == "window/showMessage" &&
+                              m["params"]["message"].get<std::string>().find("saltata") !=
+                                  std::string::npos);
+        }
+        EXPECT_TRUE(detto);
+        EXPECT_FALSE(std::filesystem::exists(sim));
+    }
+    const conversazione c = parla(inizio + salva + chiusura);
+    EXPECT_EQ(c.stato, 0);
+    EXPECT_TRUE(std::filesystem::exists(sim));
+}
+
+}  // namespace
