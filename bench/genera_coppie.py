@@ -1,6 +1,7 @@
 # Altered source pairs for bench/confronta_byte.sh: the carried sources with rows deleted,
 # duplicated, swapped or inserted (slowdowns, signals, "abbattimento", speed and adhesion
-# rows) and values replaced, from a fixed seed, so that the same pairs come out every time.
+# rows) and values replaced, then keyword variants, from fixed seeds, so that the same pairs
+# come out every time.
 #   python3 bench/genera_coppie.py CARRIED_DIR OUT_DIR COUNT
 
 import os, random, sys
@@ -44,5 +45,58 @@ for i in range(n):
             if b < 0: b = len(r)
             rows[j] = r[:a] + b' ' + rnd.choice(vals) + r[b:]
     d = os.path.join(out, '%04d' % i); os.makedirs(d, exist_ok=True)
+    open(os.path.join(d, 'Orvesa_Cusvana_linea.txt'), 'wb').write(b'\r\n'.join(l))
+    open(os.path.join(d, 'Orvesa_Cusvana_5927-.txt'), 'wb').write(b'\r\n'.join(t))
+
+# Keyword variants, to show that recognition is unchanged: letter case, compound keywords
+# in another order or halved, keywords inside other words, misspelt keywords and section
+# headers, and rows moved to another section (general rows of the line file among the
+# later ones and back).
+rnd = random.Random(20261212)
+def parola_e_resto(r):
+    k = r.find(b',')
+    return (r, b'') if k < 0 else (r[:k], r[k:])
+def variante(p):
+    s = p.strip()
+    k = rnd.randrange(9)
+    if k == 0:
+        return s.upper()
+    if k == 1:
+        return s.title()
+    if k == 2:
+        return bytes(c ^ 0x20 if 97 <= c <= 122 and rnd.randrange(2) else c for c in s)
+    if k == 3:
+        return b' '.join(reversed(s.split(b' ')))
+    if k == 4:
+        w = s.split(b' ')
+        return w[rnd.randrange(len(w))]
+    if k == 5:
+        return rnd.choice([b'x', b'pre', b'stazione', b'segnale ']) + s + rnd.choice([b'', b'x', b'5s', b' uno'])
+    if k == 6 and len(s) > 3:
+        j = rnd.randrange(len(s))
+        return s[:j] + rnd.choice([b'', b'x', b'e', s[j:j+1]]) + s[j+1:]
+    if k == 7:
+        return rnd.choice([b'progressiva chilometrica dre', b'sfondo dre', b'curvax3', b'pendensa',
+                           b'segnalee', b'ripetizione segnalx 5 codici', b'Progressiva chilometrica uno',
+                           b'LUNGHEZZA PERCORSO', b'indicatori_vmax', b'cartello', b'frenata massa'])
+    return s + b' ' + s
+intestazioni = [b'[pendenz]', b'[montagna]', b'[segnale]', b'[curva]', b'[stazione]', b'[Generale]',
+                b'[generale', b'generale]', b'[fine', b'[velocita]', b'- [commento] -', b'[]']
+for i in range(300):
+    l = list(L); t = list(T)
+    for _ in range(1 + rnd.randrange(3)):
+        rows = l if rnd.randrange(2) == 0 else t
+        j = 1 + rnd.randrange(len(rows) - 2)
+        op = rnd.randrange(4)
+        if op == 0 or op == 1:
+            p, resto = parola_e_resto(rows[j])
+            rows[j] = variante(p) + resto
+        elif op == 2:
+            h = [k for k in range(len(rows)) if rows[k].startswith(b'[')]
+            rows[rnd.choice(h)] = rnd.choice(intestazioni)
+        else:
+            j2 = 1 + rnd.randrange(len(rows) - 2)
+            rows.insert(j2, rows.pop(j))
+    d = os.path.join(out, 'parole%03d' % i); os.makedirs(d, exist_ok=True)
     open(os.path.join(d, 'Orvesa_Cusvana_linea.txt'), 'wb').write(b'\r\n'.join(l))
     open(os.path.join(d, 'Orvesa_Cusvana_5927-.txt'), 'wb').write(b'\r\n'.join(t))

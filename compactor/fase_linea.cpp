@@ -53,10 +53,10 @@ private:
     bool cerca_generale();
     esito_riga sezione_generale();
     esito_riga riga_generale();
+    esito_riga gestisci_generale(tipo_riga tipo);
     esito_riga riga_lunghezza();
     void crea_griglia_e_piano();
-    void righe_progressiva();
-    void righe_sfondo();
+    esito_riga riga_progressiva(std::size_t i);
     esito_riga riga_ripetizione();
     void tra_le_sezioni();
     esito_riga righe();
@@ -80,7 +80,7 @@ private:
     }
 
     // A general row given again: the last one wins.
-    void ripetuta(std::size_t quale, std::string_view nome);
+    void ripetuta(const riga_formato& r);
 
     // What the reading carries from row to row; a refused row leaves it as it found it.
     struct corsa {
@@ -91,7 +91,7 @@ private:
         int32_t prossimo_cartello = 80;  // the next sign slot, from 80 downward
         // Going on after problems: the line of each general row read so far, and the
         // position of the last gradient row, for the warnings.
-        std::optional<int> righe_generali[8];
+        std::optional<int> righe_generali[numero_tipi_riga];
         std::optional<int32_t> ultima_pendenza;
     } stato_;
     // One row; the sign slot goes on to the train phase as the reading leaves it.
@@ -139,7 +139,7 @@ bool lettura_linea::cerca_generale() {
             c_.registra_sul_file(problema::sezione_generale_mancante, file_);
             return false;
         }
-        if (contiene_ignora_maiuscole(c_.riga, "[generale]")) {
+        if (contiene_ignora_maiuscole(c_.riga, ::sezione_generale)) {
             return true;
         }
     }
@@ -168,66 +168,49 @@ esito_riga lettura_linea::sezione_generale() {
 }
 
 esito_riga lettura_linea::riga_generale() {
-    const std::string& riga = c_.riga;
-    if (contiene_ignora_maiuscole(riga, "percorso") &&
-        contiene_ignora_maiuscole(riga, "lunghezza")) {
-        riconosci();
-        ripetuta(0, "lunghezza percorso");
-        if (riga_lunghezza() != esito_riga::prosegui) {
-            return esito_riga::interrotta;
-        }
+    const esito_riga e = smista(fase_riga::generale, false, [&](const riga_formato& r) {
+        ripetuta(r);
+        return gestisci_generale(r.tipo);
+    });
+    if (!riconosciuta() && !contiene(c_.riga, "-")) {
+        campo_sconosciuto(c_.riga, fase_riga::generale);
     }
-    const char* const nomi[] = {"progressiva chilometrica tre",
-                                "progressiva chilometrica due",
-                                "progressiva chilometrica uno",
-                                "sfondo uno",
-                                "sfondo due",
-                                "sfondo tre",
-                                "ripetizione segnali"};
-    const bool generali[] = {contiene(riga, "tre") && contiene(riga, "progressiva"),
-                             contiene(riga, "due") && contiene(riga, "progressiva"),
-                             contiene(riga, "uno") && contiene(riga, "progressiva"),
-                             contiene(riga, "sfondo") && contiene(riga, "uno"),
-                             contiene(riga, "sfondo") && contiene(riga, "due"),
-                             contiene(riga, "sfondo") && contiene(riga, "tre"),
-                             contiene(riga, "segnali") && contiene(riga, "ripetizione")};
-    for (std::size_t i = 0; i < std::size(generali); ++i) {
-        if (generali[i]) {
-            riconosci();
-            ripetuta(i + 1, nomi[i]);
-        }
-    }
-    righe_progressiva();
-    righe_sfondo();
-    if (generali[6] && riga_ripetizione() != esito_riga::prosegui) {
-        return esito_riga::interrotta;
-    }
-    if (!riconosciuta() && !contiene(riga, "-")) {
-        campo_sconosciuto(riga, {"lunghezza percorso", "progressiva chilometrica uno",
-                                 "progressiva chilometrica due", "progressiva chilometrica tre",
-                                 "sfondo uno", "sfondo due", "sfondo tre",
-                                 "ripetizione segnali 4 codici", "ripetizione segnali 9 codici",
-                                 "pendenza", "montagna", "indicatori_vmax", "cartello_indicatore"});
+    return e;
+}
+
+esito_riga lettura_linea::gestisci_generale(tipo_riga tipo) {
+    switch (tipo) {
+        case tipo_riga::lunghezza_percorso: return riga_lunghezza();
+        case tipo_riga::progressiva_tre: return riga_progressiva(0);
+        case tipo_riga::progressiva_due: return riga_progressiva(1);
+        case tipo_riga::progressiva_uno: return riga_progressiva(2);
+        // The background values are crossed: "due" goes to dato3, "tre" to dato2.
+        case tipo_riga::sfondo_uno: c_.voci.scrivi(85).dato1 = l_.leggi_long(); break;
+        case tipo_riga::sfondo_due: c_.voci.scrivi(85).dato3 = l_.leggi_long(); break;
+        case tipo_riga::sfondo_tre: c_.voci.scrivi(85).dato2 = l_.leggi_long(); break;
+        case tipo_riga::ripetizione_segnali: return riga_ripetizione();
+        default: break;
     }
     return esito_riga::prosegui;
 }
 
-void lettura_linea::ripetuta(std::size_t quale, std::string_view nome) {
+void lettura_linea::ripetuta(const riga_formato& r) {
     if (!controllo()) {
         return;
     }
-    if (const std::optional<int> prima = stato_.righe_generali[quale]) {
-        if (quale == 0) {
+    std::optional<int>& riga_prima = stato_.righe_generali[static_cast<std::size_t>(r.tipo)];
+    if (const std::optional<int> prima = riga_prima) {
+        if (r.tipo == tipo_riga::lunghezza_percorso) {
             avvisa(avviso::lunghezza_ripetuta, luogo_chiave_,
                    "lunghezza del percorso già data alla riga " + std::to_string(*prima) +
                        ": griglia e tracciato vengono rifatti con questa");
         } else {
             avvisa(avviso::riga_generale_ripetuta, luogo_chiave_,
-                   "\"" + std::string(nome) + "\" già data alla riga " + std::to_string(*prima) +
-                       ": vale l'ultima");
+                   "\"" + std::string(r.nome) + "\" già data alla riga " +
+                       std::to_string(*prima) + ": vale l'ultima");
         }
     }
-    stato_.righe_generali[quale] = luogo_chiave_.riga;
+    riga_prima = luogo_chiave_.riga;
 }
 
 // The route length sizes the grid and the plan; a later length row sizes them anew.
@@ -257,40 +240,16 @@ void lettura_linea::crea_griglia_e_piano() {
     }
 }
 
-void lettura_linea::righe_progressiva() {
-    // Each stretch keeps the fields of its row, for a value off the 50 m step.
-    const auto tratto = [&](std::size_t i) {
-        voce& v = c_.voci.scrivi(81 + i);
-        v.dato1 = l_.leggi_long();
-        c_.righe_progressive.scrivi(i).inizio = l_.luogo();
-        v.dato2 = l_.leggi_long();
-        c_.righe_progressive.scrivi(i).progressiva = l_.luogo();
-        v.dato3 = l_.leggi_long();
-    };
-    const std::string& riga = c_.riga;
-    if (contiene(riga, "tre") && contiene(riga, "progressiva")) {
-        tratto(0);
-    }
-    if (contiene(riga, "due") && contiene(riga, "progressiva")) {
-        tratto(1);
-    }
-    if (contiene(riga, "uno") && contiene(riga, "progressiva")) {
-        tratto(2);
-    }
-}
-
-// The background values are crossed: "due" goes to dato3, "tre" to dato2.
-void lettura_linea::righe_sfondo() {
-    const std::string& riga = c_.riga;
-    if (contiene(riga, "sfondo") && contiene(riga, "uno")) {
-        c_.voci.scrivi(85).dato1 = l_.leggi_long();
-    }
-    if (contiene(riga, "sfondo") && contiene(riga, "due")) {
-        c_.voci.scrivi(85).dato3 = l_.leggi_long();
-    }
-    if (contiene(riga, "sfondo") && contiene(riga, "tre")) {
-        c_.voci.scrivi(85).dato2 = l_.leggi_long();
-    }
+// One stretch of the chainage; each keeps the fields of its row, for a value off the 50 m
+// step.
+esito_riga lettura_linea::riga_progressiva(std::size_t i) {
+    voce& v = c_.voci.scrivi(81 + i);
+    v.dato1 = l_.leggi_long();
+    c_.righe_progressive.scrivi(i).inizio = l_.luogo();
+    v.dato2 = l_.leggi_long();
+    c_.righe_progressive.scrivi(i).progressiva = l_.luogo();
+    v.dato3 = l_.leggi_long();
+    return esito_riga::prosegui;
 }
 
 // Cab-signal repetition: two positions, and the number of codes from the keyword.
@@ -352,30 +311,19 @@ esito_riga lettura_linea::righe() {
 }
 
 esito_riga lettura_linea::riga_dopo_generale() {
-    esito_riga e = esito_riga::prosegui;
-    if (ha("pendenza")) {
-        riconosci();
-        e = riga_pendenza();
-    }
-    if (e == esito_riga::prosegui && ha("curva") && !c_.tracciato.empty()) {
-        riconosci();
-        e = riga_curva();
-    }
-    if (e == esito_riga::prosegui && ha("montagna")) {
-        riconosci();
-        e = riga_montagna();
-    }
-    if (e == esito_riga::prosegui && ha("indicatori_v")) {
-        riconosci();
-        e = riga_indicatori_v_max();
-    }
-    if (e == esito_riga::prosegui && ha("indicat") && ha("cartello")) {
-        riconosci();
-        e = riga_cartello_indicatore();
-    }
+    const esito_riga e =
+        smista(fase_riga::dopo_generale, !c_.tracciato.empty(), [&](const riga_formato& r) {
+            switch (r.tipo) {
+                case tipo_riga::pendenza: return riga_pendenza();
+                case tipo_riga::curva: return riga_curva();
+                case tipo_riga::montagna: return riga_montagna();
+                case tipo_riga::indicatori_v_max: return riga_indicatori_v_max();
+                case tipo_riga::cartello_indicatore: return riga_cartello_indicatore();
+                default: return esito_riga::prosegui;
+            }
+        });
     if (!riconosciuta()) {
-        campo_sconosciuto(c_.riga, {"pendenza", "curvas", "curvad", "montagna", "indicatori_vmax",
-                                    "cartello_indicatore"});
+        campo_sconosciuto(c_.riga, fase_riga::dopo_generale);
     }
     return e;
 }

@@ -51,7 +51,7 @@ private:
     void scrivi_velocita();
     void scrivi_aderenza();
     // Warnings of the checker: a general row given again, a row before the previous one.
-    void ripetuta(std::size_t quale, std::string_view nome);
+    void ripetuta(const riga_formato& r);
     void fuori_ordine(std::optional<int32_t>& ultima, int32_t p, const char* riga);
 
     // What the reading carries from row to row; a refused row leaves it as it found it.
@@ -66,7 +66,7 @@ private:
         // Going on after problems, for the warnings: the line of each general row read so
         // far, the position of the last speed, adhesion and station rows, and the last
         // station's departure time.
-        std::optional<int> righe_generali[4];
+        std::optional<int> righe_generali[numero_tipi_riga];
         std::optional<int32_t> ultima_velocita;
         std::optional<int32_t> ultima_aderenza;
         std::optional<int32_t> ultima_stazione;
@@ -79,7 +79,7 @@ void lettura_treno::esegui() {
     bool generale = false;
     while (!l_.fine() && !generale) {
         c_.riga = leggi_testo();
-        generale = contiene_ignora_maiuscole(c_.riga, "[generale]");
+        generale = contiene_ignora_maiuscole(c_.riga, sezione_generale);
     }
     if (!generale && controllo()) {
         avvisa_file(avviso::treno_senza_righe,
@@ -117,74 +117,56 @@ esito_riga lettura_treno::righe() {
     }
 }
 
-// Every handler whose keyword the field contains, in the order of the row table.
 esito_riga lettura_treno::riga_del_treno() {
-    esito_riga e = esito_riga::prosegui;
-    if (ha("frenata") && ha("massa")) {
-        riconosci();
-        ripetuta(0, "percentuale massa frenata");
-        c_.voci.scrivi(84).dato1 = l_.leggi_long();
-    }
-    if (ha("vetture")) {
-        riconosci();
-        ripetuta(1, "numero vetture");
-        c_.voci.scrivi(84).dato3 = l_.leggi_long();
-    }
-    if (ha("velocit")) {
-        riconosci();
-        e = riga_velocita();
-    }
-    if (e == esito_riga::prosegui && ha("aderenza")) {
-        riconosci();
-        e = riga_aderenza();
-    }
-    if (e == esito_riga::prosegui && ha("orologio")) {
-        riconosci();
-        ripetuta(2, "orologio");
-        voce& v = c_.voci.scrivi(86);
-        v.intero3 = l_.leggi_integer();
-        v.intero4 = l_.leggi_integer();
-        v.intero5 = l_.leggi_integer();
-    }
-    if (e == esito_riga::prosegui && ha("sabbia")) {
-        riconosci();
-        ripetuta(3, "sabbia");
-        c_.voci.scrivi(86).intero1 = l_.leggi_integer();
-    }
-    if (e == esito_riga::prosegui && ha("segnale")) {
-        riconosci();
-        e = riga_segnale();
-    }
-    if (e == esito_riga::prosegui && ha("rallentamento")) {
-        riconosci();
-        e = riga_rallentamento();
-    }
-    if (e == esito_riga::prosegui && ha("abbattimento")) {
-        riconosci();
-        e = riga_abbattimento();
-    }
-    if (e == esito_riga::prosegui && ha("stazione")) {
-        riconosci();
-        e = riga_stazione();
-    }
+    const esito_riga e = smista(fase_riga::dopo_generale, false, [&](const riga_formato& r) {
+        switch (r.tipo) {
+            case tipo_riga::massa_frenata:
+                ripetuta(r);
+                c_.voci.scrivi(84).dato1 = l_.leggi_long();
+                break;
+            case tipo_riga::numero_vetture:
+                ripetuta(r);
+                c_.voci.scrivi(84).dato3 = l_.leggi_long();
+                break;
+            case tipo_riga::velocita: return riga_velocita();
+            case tipo_riga::aderenza: return riga_aderenza();
+            case tipo_riga::orologio: {
+                ripetuta(r);
+                voce& v = c_.voci.scrivi(86);
+                v.intero3 = l_.leggi_integer();
+                v.intero4 = l_.leggi_integer();
+                v.intero5 = l_.leggi_integer();
+                break;
+            }
+            case tipo_riga::sabbia:
+                ripetuta(r);
+                c_.voci.scrivi(86).intero1 = l_.leggi_integer();
+                break;
+            case tipo_riga::segnale: return riga_segnale();
+            case tipo_riga::rallentamento: return riga_rallentamento();
+            case tipo_riga::abbattimento: return riga_abbattimento();
+            case tipo_riga::stazione: return riga_stazione();
+            default: break;
+        }
+        return esito_riga::prosegui;
+    });
     if (!riconosciuta()) {
-        campo_sconosciuto(c_.riga, {"velocita", "aderenza", "segnale", "rallentamento",
-                                    "abbattimento", "stazione", "orologio", "sabbia",
-                                    "numero vetture", "percentuale massa frenata"});
+        campo_sconosciuto(c_.riga, fase_riga::dopo_generale);
     }
     return e;
 }
 
-void lettura_treno::ripetuta(std::size_t quale, std::string_view nome) {
+void lettura_treno::ripetuta(const riga_formato& r) {
     if (!controllo()) {
         return;
     }
-    if (const std::optional<int> prima = stato_.righe_generali[quale]) {
+    std::optional<int>& riga_prima = stato_.righe_generali[static_cast<std::size_t>(r.tipo)];
+    if (const std::optional<int> prima = riga_prima) {
         avvisa(avviso::riga_generale_ripetuta, luogo_chiave_,
-               "\"" + std::string(nome) + "\" già data alla riga " + std::to_string(*prima) +
+               "\"" + std::string(r.nome) + "\" già data alla riga " + std::to_string(*prima) +
                    ": vale l'ultima");
     }
-    stato_.righe_generali[quale] = luogo_chiave_.riga;
+    riga_prima = luogo_chiave_.riga;
 }
 
 void lettura_treno::fuori_ordine(std::optional<int32_t>& ultima, int32_t p, const char* riga) {

@@ -99,8 +99,7 @@ std::string lettura_sorgente::leggi_testo() {
     return campo;
 }
 
-void lettura_sorgente::campo_sconosciuto(const std::string& campo,
-                                         std::initializer_list<std::string_view> parole) {
+void lettura_sorgente::campo_sconosciuto(const std::string& campo, fase_riga fase) {
     const std::string_view nudo = senza_spazi(campo);
     if (!controllo() || nudo.empty() || !l_.primo_della_riga() ||
         (nudo.find('[') != std::string_view::npos && nudo.find(']') != std::string_view::npos)) {
@@ -112,11 +111,17 @@ void lettura_sorgente::campo_sconosciuto(const std::string& campo,
     std::string_view vicina;
     std::size_t migliore = 3;  // at most two edits away
     if (nudo.size() <= 40) {
-        for (const std::string_view parola : parole) {
-            const std::size_t d = distanza(nudo, parola);
-            if (d < migliore) {
-                migliore = d;
-                vicina = parola;
+        // In the general section, also the keywords of the rows read only after it.
+        for (const riga_formato& r : righe_formato()) {
+            if (r.file != quale_ || (r.fase != fase && !(fase == fase_riga::generale && r.intere))) {
+                continue;
+            }
+            for (const std::string_view parola : r.forme) {
+                const std::size_t d = distanza(nudo, parola);
+                if (d < migliore) {
+                    migliore = d;
+                    vicina = parola;
+                }
             }
         }
     }

@@ -7,12 +7,13 @@
 #include "compactor/compattatore.h"
 #include "compactor/errore_lettura.h"
 #include "compactor/lettore_campi.h"
+#include "compactor/righe_formato.h"
 #include "compactor/testo.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,10 +69,28 @@ protected:
 
     // A text field; going on after problems, also looked at for what an author never means.
     std::string leggi_testo();
-    // A field where a row should begin matched no keyword: worth a word when it starts its
-    // line and is no section header or blank, with the nearest keyword when one is close.
-    void campo_sconosciuto(const std::string& campo,
-                           std::initializer_list<std::string_view> parole);
+    // A field where a row should begin matched no keyword of this file's rows read in
+    // `fase`: worth a word when it starts its line and is no section header or blank, with
+    // the nearest keyword when one is close.
+    void campo_sconosciuto(const std::string& campo, fase_riga fase);
+
+    // Runs the handler of every row kind of this file read in `fase` whose test the keyword
+    // field passes, in the table's order, as long as each lets the reading go on.
+    template <typename Gestore>
+    esito_riga smista(fase_riga fase, bool piano, Gestore&& gestore) {
+        esito_riga e = esito_riga::prosegui;
+        for (const riga_formato& r : righe_formato()) {
+            if (e != esito_riga::prosegui) {
+                break;
+            }
+            if (r.file == quale_ && r.fase == fase && riconosce(r, c_.riga, piano)) {
+                riconosci();
+                letta_.tipi |= uint32_t{1} << static_cast<unsigned>(r.tipo);
+                e = gestore(r);
+            }
+        }
+        return e;
+    }
 
     // One row's handlers, with `stato` the reader's own running state. In the compactor a
     // refusal or a read failure ends the reading as its code says. Going on after problems,
@@ -88,12 +107,22 @@ protected:
         const Stato stato_prima = stato;
         const std::size_t avvisi_prima = c_.avvisi.size();
         c_.apri_diario(diario_);
+        letta_ = {{quale_, luogo_chiave_}, 0, false, {}};
+        l_.registra_in(&letta_.campi);
         bool rifiutata = false;
         try {
             rifiutata = gestori() != esito_riga::prosegui;
         } catch (const errore_lettura& e) {
             registra_guasto(e);
             rifiutata = true;
+        }
+        l_.registra_in(nullptr);
+        if (letta_.tipi != 0) {
+            letta_.rifiutata = rifiutata;
+            if (rifiutata) {
+                anticipa_campi_rimasti();
+            }
+            c_.righe_lette.push_back(std::move(letta_));
         }
         if (rifiutata) {
             c_.annulla(diario_);
@@ -108,6 +137,26 @@ protected:
         c_.chiudi_diario();
         diario_.svuota();
         return esito_riga::prosegui;
+    }
+    // A refused row stopped reading its fields: those left on its line are noted too, for
+    // the editor to show the whole row.
+    void anticipa_campi_rimasti() {
+        std::array<bool, 64> testo{};  // whether each column of the row is a text field
+        std::size_t colonne = 0;
+        for (const riga_formato& r : righe_formato()) {
+            if ((letta_.tipi >> static_cast<unsigned>(r.tipo) & 1u) != 0) {
+                for (const colonna_riga& c : r.colonne) {
+                    if (colonne < testo.size()) {
+                        testo[colonne++] = c.testo;
+                    }
+                }
+            }
+        }
+        const std::size_t letti = letta_.campi.size();
+        if (letti < colonne) {
+            l_.anticipa_campi(std::span<const bool>(testo).subspan(letti, colonne - letti),
+                              letta_.campi);
+        }
     }
     // The cells and records the accepted row wrote, each once, kept with the row.
     void annota_scritture() {
@@ -126,8 +175,6 @@ protected:
         annota(diario_.celle, false);
         annota(diario_.voci, true);
     }
-    // Whether the keyword field holds `parola`, letter case ignored.
-    bool ha(std::string_view parola) const { return contiene_ignora_maiuscole(c_.riga, parola); }
     // The row's keyword was recognised: counted once, for what the compactor leaves unread.
     void riconosci() {
         if (!riconosciuta_) {
@@ -178,6 +225,7 @@ protected:
 private:
     modo_lettura modo_;
     diario_riga diario_;
+    compattatore::riga_letta letta_;  // the row being read, going on after problems
     std::vector<uint32_t> indici_;  // annota_scritture's scratch
     int righe_ = 0;                 // rows whose keyword was recognised
     bool riconosciuta_ = false;

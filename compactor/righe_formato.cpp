@@ -1,0 +1,209 @@
+// The table of the source rows.
+#include "compactor/righe_formato.h"
+
+#include "compactor/testo.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr int64_t long_min = std::numeric_limits<int32_t>::min();
+constexpr int64_t long_max = std::numeric_limits<int32_t>::max();
+constexpr int64_t integer_min = std::numeric_limits<int16_t>::min();
+constexpr int64_t integer_max = std::numeric_limits<int16_t>::max();
+constexpr int64_t byte_max = 255;
+
+// clang-format off
+constexpr colonna_riga lunghezza[] = {
+    {"lunghezza", "m", 0, 1000000, "lunghezza del percorso: dimensiona la griglia e il piano"}};
+constexpr colonna_riga progressiva[] = {
+    {"inizio", "m", 0, long_max, "posizione del percorso dove comincia il tratto"},
+    {"progressiva", "m", long_min, long_max, "progressiva chilometrica all'inizio del tratto"},
+    {"verso", "", long_min, long_max, "1 se la progressiva decresce nel verso del percorso, 0 se cresce"}};
+constexpr colonna_riga sfondo[] = {{"valore", "", long_min, long_max, ""}};
+constexpr colonna_riga ripetizione[] = {
+    {"prima posizione", "m", long_min, long_max, "multipla di 50"},
+    {"seconda posizione", "m", long_min, long_max, "multipla di 50; 0 spegne la ripetizione"}};
+constexpr colonna_riga pendenza[] = {
+    {"posizione", "m", 0, long_max, "da qui vale la pendenza"},
+    {"pendenza", "‰", long_min, long_max, "positiva in salita"}};
+constexpr colonna_riga curva[] = {
+    {"inizio", "m", 0, long_max, "il piano va diritto fin qui"},
+    {"lunghezza", "m", long_min, long_max, "tratto in curva"}};
+constexpr colonna_riga montagna[] = {
+    {"inizio", "m", 0, long_max, ""},
+    {"fine", "m", long_min, long_max, ""},
+    {"tipo", "", long_min, long_max, ""}};
+constexpr colonna_riga indicatori[] = {
+    {"posizione", "m", 0, long_max, ""},
+    {"vas", "km/h", long_min, long_max, "velocità della classe a, gruppo s"},
+    {"vbs", "km/h", long_min, long_max, "velocità della classe b, gruppo s"},
+    {"vcs", "km/h", long_min, long_max, "velocità della classe c, gruppo s"},
+    {"strisces", "", long_min, long_max, "numero di strisce del gruppo s"},
+    {"vad", "km/h", long_min, long_max, "velocità della classe a, gruppo d"},
+    {"vbd", "km/h", long_min, long_max, "velocità della classe b, gruppo d"},
+    {"vcd", "km/h", long_min, long_max, "velocità della classe c, gruppo d"},
+    {"strisced", "", long_min, long_max, "numero di strisce del gruppo d"}};
+constexpr colonna_riga cartello[] = {
+    {"posizione", "m", 0, long_max, ""},
+    {"testo", "", 0, 0, "il testo del cartello, fino alla virgola", true}};
+constexpr colonna_riga massa_frenata[] = {{"percentuale", "%", long_min, long_max, "massa frenata"}};
+constexpr colonna_riga vetture[] = {{"numero", "", long_min, long_max, "vetture del treno"}};
+constexpr colonna_riga velocita[] = {
+    {"posizione", "m", 0, long_max, "da qui vale la velocità"},
+    {"velocità", "km/h", long_min, long_max, "tenuta a passi di 5 km/h"}};
+constexpr colonna_riga aderenza[] = {
+    {"posizione", "m", 0, long_max, "da qui vale l'aderenza"},
+    {"aderenza", "%", long_min, long_max, ""}};
+constexpr colonna_riga orologio[] = {
+    {"ore", "h", integer_min, integer_max, ""},
+    {"minuti", "min", integer_min, integer_max, ""},
+    {"secondi", "s", integer_min, integer_max, ""}};
+constexpr colonna_riga sabbia[] = {{"quantità", "", integer_min, integer_max, "sabbia a bordo"}};
+constexpr colonna_riga segnale[] = {
+    {"posizione", "m", 0, long_max, ""},
+    {"sx", "", long_min, long_max, "tipo del segnale a sinistra"},
+    {"s1", "", long_min, long_max, "primo codice a sinistra"},
+    {"s2", "", long_min, long_max, "secondo codice a sinistra"},
+    {"s3", "", long_min, long_max, "terzo codice a sinistra"},
+    {"rapp", "", long_min, long_max, ""},
+    {"dx", "", long_min, long_max, "tipo del segnale a destra"},
+    {"d1", "", long_min, long_max, "primo codice a destra"},
+    {"d2", "", long_min, long_max, "secondo codice a destra"},
+    {"d3", "", long_min, long_max, "terzo codice a destra"},
+    {"tempo", "", long_min, long_max, "conta solo per il tipo 2 a sinistra"}};
+constexpr colonna_riga rallentamento[] = {
+    {"x", "m", 0, long_max, "inizio del rallentamento"},
+    {"v", "", long_min, long_max, "velocità del rallentamento"},
+    {"l", "m", long_min, long_max, "lunghezza"},
+    {"f_tt", "", long_min, long_max, "copiato nelle celle di inizio e di fine"},
+    {"f_ta", "", long_min, long_max, "non zero: le quattro celle prima dell'avviso"},
+    {"d_v", "", long_min, long_max, "secondo valore, scritto se non zero"}};
+constexpr colonna_riga abbattimento[] = {
+    {"posizione", "m", 0, long_max, ""},
+    {"valore", "", long_min, long_max, ""}};
+constexpr colonna_riga stazione[] = {
+    {"posizione", "m", 0, long_max, "multipla di 50"},
+    {"tipo", "", 0, byte_max, "decide estensione, cella di fermata e celle d'approccio"},
+    {"lunghezza", "m", long_min, long_max, "multipla di 100"},
+    {"colonna 4", "", 0, byte_max, ""},
+    {"colonna 5", "", 0, byte_max, "azzerata sotto i 600 m e per la prima stazione"},
+    {"colonna 6", "", 0, byte_max, "non zero: la stazione finisce 50 m più in là"},
+    {"colonna 7", "", integer_min, integer_max, ""},
+    {"colonna 8", "", integer_min, integer_max, ""},
+    {"colonna 9", "", 0, byte_max, ""},
+    {"colonna 10", "", integer_min, integer_max, ""},
+    {"colonna 11", "", integer_min, integer_max, ""},
+    {"colonna 12", "", integer_min, integer_max, ""},
+    {"sosta", "s", 0, byte_max, "0 dove il treno non ferma"},
+    {"ore", "h", long_min, long_max, "partenza"},
+    {"minuti", "min", long_min, long_max, "partenza"},
+    {"secondi", "s", long_min, long_max, "partenza"},
+    {"nome", "", 0, 0, "fino alla virgola", true}};
+
+constexpr std::string_view f_lunghezza[] = {"lunghezza percorso"};
+constexpr std::string_view f_tre[] = {"progressiva chilometrica tre"};
+constexpr std::string_view f_due[] = {"progressiva chilometrica due"};
+constexpr std::string_view f_uno[] = {"progressiva chilometrica uno"};
+constexpr std::string_view f_sfondo_uno[] = {"sfondo uno"};
+constexpr std::string_view f_sfondo_due[] = {"sfondo due"};
+constexpr std::string_view f_sfondo_tre[] = {"sfondo tre"};
+constexpr std::string_view f_ripetizione[] = {"ripetizione segnali 4 codici",
+                                              "ripetizione segnali 9 codici"};
+constexpr std::string_view f_pendenza[] = {"pendenza"};
+constexpr std::string_view f_curva[] = {"curvas", "curvad"};
+constexpr std::string_view f_montagna[] = {"montagna"};
+constexpr std::string_view f_indicatori[] = {"indicatori_vmax"};
+constexpr std::string_view f_cartello[] = {"cartello_indicatore"};
+constexpr std::string_view f_massa[] = {"percentuale massa frenata"};
+constexpr std::string_view f_vetture[] = {"numero vetture"};
+constexpr std::string_view f_velocita[] = {"velocita"};
+constexpr std::string_view f_aderenza[] = {"aderenza"};
+constexpr std::string_view f_orologio[] = {"orologio"};
+constexpr std::string_view f_sabbia[] = {"sabbia"};
+constexpr std::string_view f_segnale[] = {"segnale"};
+constexpr std::string_view f_rallentamento[] = {"rallentamento"};
+constexpr std::string_view f_abbattimento[] = {"abbattimento"};
+constexpr std::string_view f_stazione[] = {"stazione"};
+
+constexpr auto L = file_sorgente::linea;
+constexpr auto T = file_sorgente::treno;
+constexpr auto G = fase_riga::generale;
+constexpr auto D = fase_riga::dopo_generale;
+
+// The line file's general rows but the length match with exact case; every other test
+// ignores case.
+constexpr riga_formato righe[] = {
+    {tipo_riga::lunghezza_percorso, L, G, sezione_generale, "lunghezza percorso", "percorso", "lunghezza", true, false, f_lunghezza, true, "lunghezza del percorso in metri: crea la griglia e il piano", lunghezza},
+    {tipo_riga::progressiva_tre, L, G, sezione_generale, "progressiva chilometrica tre", "tre", "progressiva", false, false, f_tre, true, "terzo tratto della progressiva chilometrica", progressiva},
+    {tipo_riga::progressiva_due, L, G, sezione_generale, "progressiva chilometrica due", "due", "progressiva", false, false, f_due, true, "secondo tratto della progressiva chilometrica", progressiva},
+    {tipo_riga::progressiva_uno, L, G, sezione_generale, "progressiva chilometrica uno", "uno", "progressiva", false, false, f_uno, true, "primo tratto della progressiva chilometrica", progressiva},
+    {tipo_riga::sfondo_uno, L, G, sezione_generale, "sfondo uno", "sfondo", "uno", false, false, f_sfondo_uno, true, "primo sfondo del paesaggio", sfondo},
+    {tipo_riga::sfondo_due, L, G, sezione_generale, "sfondo due", "sfondo", "due", false, false, f_sfondo_due, true, "secondo sfondo del paesaggio", sfondo},
+    {tipo_riga::sfondo_tre, L, G, sezione_generale, "sfondo tre", "sfondo", "tre", false, false, f_sfondo_tre, true, "terzo sfondo del paesaggio", sfondo},
+    {tipo_riga::ripetizione_segnali, L, G, sezione_generale, "ripetizione segnali", "segnali", "ripetizione", false, false, f_ripetizione, true, "ripetizione dei segnali in macchina, a 4 o 9 codici come dice la cifra della parola", ripetizione},
+    {tipo_riga::pendenza, L, D, "[pendenze]", "pendenza", "pendenza", "", true, false, f_pendenza, true, "pendenza in per mille da questa posizione in poi", pendenza},
+    {tipo_riga::curva, L, D, "[curve]", "curva", "curva", "", true, true, f_curva, false, "curva: la cifra da 1 a 6 dopo la parola dà la curvatura, la s la volge a sinistra", curva},
+    {tipo_riga::montagna, L, D, "[montagne]", "montagna", "montagna", "", true, false, f_montagna, true, "tratto di montagna", montagna},
+    {tipo_riga::indicatori_v_max, L, D, "[cartelli]", "indicatori_vmax", "indicatori_v", "", true, false, f_indicatori, true, "cartelli della velocità massima, nei due gruppi", indicatori},
+    {tipo_riga::cartello_indicatore, L, D, "[indicazioni]", "cartello_indicatore", "indicat", "cartello", true, false, f_cartello, true, "cartello con un testo", cartello},
+    {tipo_riga::massa_frenata, T, D, sezione_generale, "percentuale massa frenata", "frenata", "massa", true, false, f_massa, true, "massa frenata in percentuale", massa_frenata},
+    {tipo_riga::numero_vetture, T, D, sezione_generale, "numero vetture", "vetture", "", true, false, f_vetture, true, "vetture del treno", vetture},
+    {tipo_riga::velocita, T, D, "[vel_limite]", "velocità", "velocit", "", true, false, f_velocita, true, "velocità limite da questa posizione in poi, in km/h", velocita},
+    {tipo_riga::aderenza, T, D, "[aderenze]", "aderenza", "aderenza", "", true, false, f_aderenza, true, "aderenza da questa posizione in poi", aderenza},
+    {tipo_riga::orologio, T, D, sezione_generale, "orologio", "orologio", "", true, false, f_orologio, true, "ora di partenza del treno", orologio},
+    {tipo_riga::sabbia, T, D, sezione_generale, "sabbia", "sabbia", "", true, false, f_sabbia, true, "sabbia a bordo", sabbia},
+    {tipo_riga::segnale, T, D, "[segnali]", "segnale", "segnale", "", true, false, f_segnale, true, "segnale: codici ai due lati e tempo", segnale},
+    {tipo_riga::rallentamento, T, D, "[rallentamenti]", "rallentamento", "rallentamento", "", true, false, f_rallentamento, true, "rallentamento del treno", rallentamento},
+    {tipo_riga::abbattimento, T, D, "[codici]", "abbattimento", "abbattimento", "", true, false, f_abbattimento, true, "abbattimento dei codici", abbattimento},
+    {tipo_riga::stazione, T, D, "[stazioni]", "stazione", "stazione", "", true, false, f_stazione, true, "stazione: voce generale e celle della sua area", stazione},
+};
+// clang-format on
+static_assert(std::size(righe) == numero_tipi_riga);
+
+constexpr bool in_ordine() {
+    for (std::size_t i = 0; i < std::size(righe); ++i) {
+        if (static_cast<std::size_t>(righe[i].tipo) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(in_ordine(), "the table lists the kinds in tipo_riga order");
+
+constexpr std::string_view sezioni_linea[] = {
+    sezione_generale, "[curve]", "[pendenze]", "[montagne]", "[cartelli]", "[indicazioni]",
+    "[fine]"};
+constexpr std::string_view sezioni_treno[] = {
+    sezione_generale,  "[aderenze]", "[vel_limite]", "[stazioni]",
+    "[rallentamenti]", "[segnali]",  "[codici]",     "[fine]"};
+
+}  // namespace
+
+std::span<const riga_formato> righe_formato() {
+    return righe;
+}
+
+const riga_formato& riga_del_tipo(tipo_riga tipo) {
+    return righe[static_cast<std::size_t>(tipo)];
+}
+
+bool riconosce(const riga_formato& riga, std::string_view campo, bool piano) {
+    if (riga.solo_con_piano && !piano) {
+        return false;
+    }
+    const auto tiene = [&](std::string_view parola) {
+        return parola.empty() || (riga.maiuscole_ignorate ? contiene_ignora_maiuscole(campo, parola)
+                                                          : contiene(campo, parola));
+    };
+    return tiene(riga.chiave) && tiene(riga.anche);
+}
+
+std::span<const std::string_view> sezioni_del_file(file_sorgente file) {
+    if (file == file_sorgente::linea) {
+        return sezioni_linea;
+    }
+    return sezioni_treno;
+}

@@ -1,0 +1,90 @@
+// The rows of the two source files, said once: how a keyword field is recognised, the
+// file and section a row belongs in, the columns it reads and what it means. The readers
+// dispatch on this table in its order; suggestions, completion, hover and the outline
+// read it too.
+#pragma once
+
+#include "compactor/luogo_campo.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// Every kind of row, in the order the readers test them: a field that holds the keywords
+// of several kinds runs all of their handlers, in this order.
+enum class tipo_riga : uint8_t {
+    // The line file's general section.
+    lunghezza_percorso,
+    progressiva_tre,
+    progressiva_due,
+    progressiva_uno,
+    sfondo_uno,
+    sfondo_due,
+    sfondo_tre,
+    ripetizione_segnali,
+    // The line file after its general section.
+    pendenza,
+    curva,
+    montagna,
+    indicatori_v_max,
+    cartello_indicatore,
+    // The train file after "[generale]".
+    massa_frenata,
+    numero_vetture,
+    velocita,
+    aderenza,
+    orologio,
+    sabbia,
+    segnale,
+    rallentamento,
+    abbattimento,
+    stazione,
+};
+inline constexpr std::size_t numero_tipi_riga = static_cast<std::size_t>(tipo_riga::stazione) + 1;
+
+// Where a row is read. The line file's general section runs from "[generale]" to its
+// first section header, and only general rows are read in it; every other row is read by
+// keyword wherever it stands after it. Section headers mean nothing else to a reader.
+enum class fase_riga : uint8_t { generale, dopo_generale };
+
+// A value column of a row, after the keyword field.
+struct colonna_riga {
+    std::string_view nome;  // as authors call it; "colonna N" where the format gives none
+    std::string_view unita;  // empty when the value has none
+    int64_t minimo;          // the values the reader takes into the column
+    int64_t massimo;
+    std::string_view significato;  // empty where the format says nothing of it
+    bool testo = false;            // a text field (read up to the next comma)
+};
+
+struct riga_formato {
+    tipo_riga tipo;
+    file_sorgente file;
+    fase_riga fase;
+    std::string_view sezione;  // where the writer puts it: completion, outline, order of rows
+    std::string_view nome;     // how warnings name the row
+    // The test: the keyword field holds `chiave` and, when given, `anche`.
+    std::string_view chiave;
+    std::string_view anche;
+    bool maiuscole_ignorate;
+    bool solo_con_piano;  // read only while the route plan is being built
+    // The keywords as authors write them. Not `intere` when a form is a stem the author
+    // completes (a curve's digit).
+    std::span<const std::string_view> forme;
+    bool intere;
+    std::string_view significato;
+    std::span<const colonna_riga> colonne;
+};
+
+// Every row kind, in `tipo_riga` order.
+std::span<const riga_formato> righe_formato();
+const riga_formato& riga_del_tipo(tipo_riga tipo);
+
+// Whether a keyword field runs the row's handler; `piano` tells whether the route plan is
+// being built.
+bool riconosce(const riga_formato& riga, std::string_view campo, bool piano);
+
+// The section that opens the part of a file the readers interpret.
+inline constexpr std::string_view sezione_generale = "[generale]";
+// The sections of each file, in the order the writer puts them.
+std::span<const std::string_view> sezioni_del_file(file_sorgente file);
