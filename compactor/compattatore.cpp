@@ -81,6 +81,7 @@ void compattatore::memorizza_dati(modo_lettura modo) {
     testi_avvisi_.clear();
     primo_problema_linea.reset();
     scritture_delle_righe.clear();
+    righe_lette.clear();
     righe_progressive = {};
     intestazione.reset();
     testo_linea_.clear();
@@ -120,22 +121,22 @@ std::optional<luogo_sorgente> chi_ha_scritto(const griglia_celle& celle, Campo c
 
 int compattatore::controlla_intestazione() {
     intestazione.reset();
-    const auto fallito = [&](int numero, std::optional<luogo_sorgente> riga) {
-        intestazione = intestazione_fallita{numero, std::nullopt};
+    const auto fallito = [&](controllo_intestazione controllo, std::optional<luogo_sorgente> riga) {
+        intestazione = intestazione_fallita{numero(controllo), std::nullopt};
         if (riga) {
             intestazione->origine = origine_di(*riga);
         }
-        return numero;
+        return numero(controllo);
     };
     if (voci[85].intero1 != 0 || celle.at(1).valore1 != 0) {
-        return fallito(1250, chi_ha_scritto(celle, [](const cella& c) { return c.valore1; }));
+        return fallito(controllo_intestazione::intero1_occupato, chi_ha_scritto(celle, [](const cella& c) { return c.valore1; }));
     }
     const std::optional<luogo_sorgente> valore2 =
         chi_ha_scritto(celle, [](const cella& c) { return c.valore2; });
     voci.scrivi(85).intero1 = 610;
     celle.scrivi(1).valore1 = 5121;
     if (voci[85].dato_finale != 0 || celle[1].valore2 != 0) {
-        return fallito(1251, valore2);
+        return fallito(controllo_intestazione::dato_finale_occupato, valore2);
     }
     return 0;
 }
@@ -168,6 +169,15 @@ const problema_registrato* compattatore::problema_in_vigore() const {
 std::filesystem::path compattatore::file_di(file_sorgente file) const {
     return file == file_sorgente::treno ? nomi_file::sorgente_treno(cartelle_.sorgenti, identita_)
                                         : nomi_file::sorgente_linea(cartelle_.sorgenti, identita_);
+}
+
+std::string_view compattatore::testo_del_campo(file_sorgente file,
+                                              const campo_letto& campo) const {
+    const std::string_view testo = file == file_sorgente::linea ? testo_linea_ : testo_treno_;
+    if (campo.fine > testo.size() || campo.inizio() > campo.fine) {
+        return {};
+    }
+    return testo.substr(campo.inizio(), campo.fine - campo.inizio());
 }
 
 std::string_view compattatore::riga_di(const luogo_sorgente& luogo) const {

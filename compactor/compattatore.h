@@ -73,7 +73,8 @@ struct problema_registrato {
 // A failed header check: its number (1250, 1251) and the row whose write to cell 1 made
 // it fail, when a row did.
 struct intestazione_fallita {
-    int numero = 0;
+    int numero = 0;  // the check's number
+    controllo_intestazione controllo() const { return static_cast<controllo_intestazione>(numero); }
     std::optional<origine_problema> origine;
 };
 
@@ -198,6 +199,18 @@ public:
         uint32_t indice;
     };
     std::vector<scrittura_della_riga> scritture_delle_righe;
+    // Going on after problems, every row whose keyword a reader recognised, in reading
+    // order: its kinds and the value fields it read, refused rows too. The editor takes a
+    // row's fields from here and never splits a row again.
+    struct riga_letta {
+        luogo_sorgente chiave;  // the keyword field
+        uint32_t tipi = 0;      // bit 1 << tipo_riga of every kind the field passed
+        bool rifiutata = false;
+        std::vector<campo_letto> campi;
+    };
+    std::vector<riga_letta> righe_lette;
+    // A field's bytes as they stand in its source file.
+    std::string_view testo_del_campo(file_sorgente file, const campo_letto& campo) const;
     // The path of a source file.
     std::filesystem::path file_di(file_sorgente file) const;
     // The field of a source file as a problem shows it, from the file's text kept once

@@ -4,6 +4,7 @@
 #include "compactor/testo.h"
 
 #include <limits>
+#include <tuple>
 
 lettore_campi::lettore_campi(std::string contenuto) : testo_(std::move(contenuto)) {}
 
@@ -79,6 +80,7 @@ std::string lettore_campi::leggi_testo() {
         campo = testo_.substr(p + 1, fine_testo - p - 1);
         su_piu_righe_ = campo.find_first_of("\r\n") != std::string::npos;
         p = fine_testo == testo_.size() ? fine_testo : fine_testo + 1;
+        registra(p);
         while (p < testo_.size() && testo_[p] != ',' && testo_[p] != '\r' && testo_[p] != '\n') {
             ++p;
         }
@@ -88,6 +90,7 @@ std::string lettore_campi::leggi_testo() {
             ++p;
         }
         campo = testo_.substr(pos_, p - pos_);
+        registra(p);
         avanza_nella_riga(p);
     }
     if (pos_ < testo_.size()) {
@@ -112,6 +115,7 @@ int64_t lettore_campi::leggi_numero(int64_t minimo, int64_t massimo, const char*
         ++p;
     }
     const std::string_view cifre(testo_.data() + pos_, p - pos_);
+    registra(p);
     avanza_nella_riga(p);
     salta_spazi();
     if (pos_ < testo_.size()) {
@@ -166,6 +170,32 @@ int16_t lettore_campi::leggi_integer() {
 
 uint8_t lettore_campi::leggi_byte() {
     return static_cast<uint8_t>(leggi_numero(0, 255, "a 8 bit"));
+}
+
+void lettore_campi::anticipa_campi(std::span<const bool> testo, std::vector<campo_letto>& campi) {
+    const auto cursore = std::tuple(pos_, riga_, inizio_riga_, solo_spazi_in_riga_, luogo_,
+                                    primo_della_riga_, su_piu_righe_);
+    std::vector<campo_letto>* const registro_prima = registro_;
+    registro_ = &campi;
+    const int riga = riga_;
+    for (const bool come_testo : testo) {
+        salta_spazi();
+        if (fine() || riga_ != riga || a_fine_riga()) {
+            break;
+        }
+        try {
+            if (come_testo) {
+                leggi_testo();
+            } else {
+                leggi_long();
+            }
+        } catch (const errore_lettura&) {
+            // A malformed value is shown as it stands; its place was recorded before.
+        }
+    }
+    registro_ = registro_prima;
+    std::tie(pos_, riga_, inizio_riga_, solo_spazi_in_riga_, luogo_, primo_della_riga_,
+             su_piu_righe_) = cursore;
 }
 
 std::string_view lettore_campi::testo_riga(const luogo_campo& luogo) const {

@@ -16,9 +16,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class lettore_campi {
 public:
@@ -43,6 +45,12 @@ public:
     void salta_riga();
     // The text of the field's line without its line end, for diagnostics.
     std::string_view testo_riga(const luogo_campo& luogo) const;
+    // Every field read from now on is also added to `campi`, until it is given null.
+    void registra_in(std::vector<campo_letto>* campi) { registro_ = campi; }
+    // Going on after a refused row: the fields that follow on the current line, up to
+    // `testo.size()` of them, each read as a text field when its `testo` is true and as a
+    // number otherwise, are added to `campi` as if read; the reader's place stays as it is.
+    void anticipa_campi(std::span<const bool> testo, std::vector<campo_letto>& campi);
     // Hands over the file's text once the reading is over; nothing can be read after it.
     std::string rilascia_testo() {
         pos_ = 0;
@@ -58,6 +66,12 @@ private:
     void consuma_fine_riga();
     bool a_fine_riga() const;
     void avanza(std::size_t fino_a);
+    // The field read last ends just before `fine`.
+    void registra(std::size_t fine) {
+        if (registro_ != nullptr) {
+            registro_->push_back({luogo_, fine});
+        }
+    }
     // The same, for bytes known to hold no line end.
     void avanza_nella_riga(std::size_t fino_a);
 
@@ -69,4 +83,5 @@ private:
     luogo_campo luogo_;
     bool primo_della_riga_ = false;
     bool su_piu_righe_ = false;
+    std::vector<campo_letto>* registro_ = nullptr;
 };

@@ -12,6 +12,14 @@ struct luogo_campo {
     std::size_t inizio_riga = 0;
 };
 
+// A field as the reader took it: where it begins, and the offset in the file's text just
+// past its value (a quoted text's closing quote included; the separator not).
+struct campo_letto {
+    luogo_campo luogo;
+    std::size_t fine = 0;
+    std::size_t inizio() const { return luogo.inizio_riga + static_cast<std::size_t>(luogo.colonna) - 1; }
+};
+
 // The source file a field stands in.
 enum class file_sorgente : uint8_t { nessuno, linea, treno };
 

@@ -482,6 +482,62 @@ TEST_F(LspScenario, HoverMostraLeCelleEIRecordCheLaRigaScrive) {
     }
 }
 
+// Hover and outline take a row's fields where the checker's reading took them: a quoted
+// name keeps its comma, blanks separate numbers, a row may go on on the next line, and a
+// comment field gives its place to the next.
+TEST_F(LspScenario, HoverESimboliPrendonoICampiDallaLettura) {
+    struct caso {
+        const char* riga;    // as the carried train file has it
+        const char* invece;  // what the test writes instead
+        const char* dove;    // the hover stands on this text
+        std::vector<std::string> attese;
+    };
+    const std::vector<caso> casi = {
+        {"ORVESA SAN FIRMO", "\"Bivio, Nord\"", "Bivio", {"- nome: `\"Bivio, Nord\"`", "- posizione (m): `3100`"}},
+        {"orologio,    17              27            30 ", "orologio,    17              27            30 ", "27",
+         {"**orologio**", "- ore (h): `17`", "- minuti (min): `27`", "- secondi (s): `30`"}},
+        {"velocita,     800,    90", "velocita,     800\r\n        90", "      90",
+         {"**velocità**", "- posizione (m): `800`", "- velocità (km/h): `90`"}},
+        {"velocita,    2050,   110", "- nota -, velocita,    2050,   110", "nota",
+         {"**velocità**", "- posizione (m): `2050`", "- velocità (km/h): `110`"}},
+    };
+    std::string testo = treno;
+    for (const caso& c : casi) {
+        testo = sostituisci(testo, c.riga, c.invece);
+    }
+    const std::string ut = uri(file_treno());
+    std::string conversazione_ = avvio() + apri(uri(file_linea()), linea) + apri(ut, testo);
+    int id = 2;
+    for (const caso& c : casi) {
+        const std::size_t dove = testo.find(c.dove);
+        const std::size_t inizio_riga = testo.rfind('\n', dove) + 1;
+        const int riga = static_cast<int>(std::count(testo.begin(), testo.begin() + dove, '\n'));
+        conversazione_ += richiesta(id++, "textDocument/hover",
+                                    {{"textDocument", {{"uri", ut}}},
+                                     {"position",
+                                      {{"line", riga}, {"character", dove - inizio_riga + 1}}}});
+    }
+    conversazione_ +=
+        richiesta(id, "textDocument/documentSymbol", {{"textDocument", {{"uri", ut}}}}) + chiusura;
+    const conversazione c = parla(conversazione_);
+    for (std::size_t i = 0; i < casi.size(); ++i) {
+        const json risposta = c.risposta(static_cast<int>(i) + 2).at("result");
+        ASSERT_TRUE(risposta.is_object()) << casi[i].invece;
+        const std::string testo_hover = risposta.at("contents").at("value");
+        for (const std::string& attesa : casi[i].attese) {
+            EXPECT_NE(testo_hover.find(attesa), std::string::npos) << attesa << " in\n" << testo_hover;
+        }
+    }
+    bool trovata = false;
+    const json simboli = c.risposta(id)["result"];
+    for (const json& sezione : simboli) {
+        for (const json& s : sezione.value("children", json::array())) {
+            trovata = trovata || (s["name"] == "\"Bivio, Nord\"" && s["detail"] == "3100 m");
+        }
+    }
+    EXPECT_TRUE(trovata) << c.risposta(id);
+}
+
 TEST_F(LspScenario, ChiusuraENomeConAccentoEEuro) {
     // A station named with "à" and "€", and an unmappable "ł" in a sign's text: the
     // checker reads the Windows-1252 bytes, and "ł" is a warning where it stands.

@@ -4,12 +4,12 @@
 
 #include "compactor/compattatore.h"
 #include "compactor/esecuzione.h"
+#include "compactor/righe_formato.h"
 #include "compactor/testo.h"
 #include "comune/errore_esecuzione.h"
 #include "comune/identita.h"
 #include "comune/sistema_file.h"
 #include "tools/lsp/messaggi.h"
-#include "tools/lsp/parole.h"
 #include "tools/strumento.h"
 
 #include <algorithm>
@@ -108,27 +108,15 @@ std::string sezione_della_riga(const testo_sorgente& t, int riga) {
     return "";
 }
 
-// The fields of a row after its keyword, blanks trimmed.
-std::vector<std::string_view> campi(std::string_view riga) {
-    std::vector<std::string_view> elenco;
-    std::size_t inizio = 0;
-    while (inizio <= riga.size()) {
-        std::size_t fine = riga.find(',', inizio);
-        if (fine == std::string_view::npos) {
-            fine = riga.size();
+// The kinds of row a keyword passed, in the table's order.
+std::vector<const riga_formato*> tipi_della_riga(uint32_t tipi) {
+    std::vector<const riga_formato*> elenco;
+    for (const riga_formato& r : righe_formato()) {
+        if ((tipi >> static_cast<unsigned>(r.tipo) & 1u) != 0) {
+            elenco.push_back(&r);
         }
-        elenco.push_back(senza_blanchi(riga.substr(inizio, fine - inizio)));
-        inizio = fine + 1;
     }
     return elenco;
-}
-
-std::vector<std::string> nomi_colonne(std::string_view colonne) {
-    std::vector<std::string> nomi;
-    for (std::string_view c : campi(colonne)) {
-        nomi.emplace_back(c);
-    }
-    return nomi;
 }
 
 }  // namespace
@@ -656,6 +644,26 @@ void server_lsp::verifica(const coppie& c) {
         }
         scritture_file* della_linea = linea_nuova ? &scritture_[linea] : nullptr;
         scritture_file* del_treno = file_treno.empty() ? nullptr : &scritture_[file_treno];
+        for (const compattatore::riga_letta& r : modello.righe_lette) {
+            scritture_file* dove = r.chiave.file == file_sorgente::linea   ? della_linea
+                                   : r.chiave.file == file_sorgente::treno ? del_treno
+                                                                           : nullptr;
+            if (dove == nullptr) {
+                continue;
+            }
+            riga_nel_file letta{r.chiave.luogo.riga,
+                                             static_cast<std::size_t>(r.chiave.luogo.colonna - 1),
+                                             r.tipi,
+                                             {}};
+            for (const campo_letto& c : r.campi) {
+                std::string_view byte = modello.testo_del_campo(r.chiave.file, c);
+                while (!byte.empty() && byte.back() == ' ') {
+                    byte.remove_suffix(1);
+                }
+                letta.campi.push_back({c.luogo.riga, std::string(byte)});
+            }
+            dove->righe.push_back(std::move(letta));
+        }
         for (const auto& s : modello.scritture_delle_righe) {
             scritture_file* dove = s.riga.file == file_sorgente::linea   ? della_linea
                                    : s.riga.file == file_sorgente::treno ? del_treno
@@ -716,11 +724,7 @@ server_lsp::diagnostica server_lsp::da_segnalazione(const segnalazione& s,
     diagnostica d;
     d.voce = s;
     if (s.problema) {
-        d.messaggio = "problema " + std::to_string(s.codice.value_or(0));
-        if (s.posizione) {
-            d.messaggio += " a " + std::to_string(*s.posizione) + " m";
-        }
-        d.messaggio += ": " + s.messaggio;
+        d.messaggio = testa_problema(s.codice.value_or(0), s.posizione) + ": " + s.messaggio;
     } else {
         d.messaggio = "avviso: " + s.messaggio;
     }
@@ -846,7 +850,70 @@ std::string campi_voce_in_codice(const voce& v) {
     return campi.empty() ? "(vuota)" : campi;
 }
 
+// The value field of a row at `colonna` of its kind `tipo`: a keyword that passed several
+// kinds' tests read their columns one kind after the other.
+const riga_nel_file::campo* campo_di(const riga_nel_file& letta, tipo_riga tipo,
+                                     std::size_t colonna) {
+    std::size_t primo = 0;
+    for (const riga_formato* r : tipi_della_riga(letta.tipi)) {
+        if (r->tipo == tipo) {
+            break;
+        }
+        primo += r->colonne.size();
+    }
+    return primo + colonna < letta.campi.size() ? &letta.campi[primo + colonna] : nullptr;
+}
+
+// A row as the reading took it: each kind's meaning and its columns with their values.
+std::string descrivi_riga(const riga_nel_file& letta) {
+    std::string markdown;
+    std::size_t campo = 0;
+    for (const riga_formato* r : tipi_della_riga(letta.tipi)) {
+        markdown += "**" + std::string(r->nome) + "** (" + std::string(r->sezione) +
+                    "): " + std::string(r->significato) + "\n\n";
+        for (const colonna_riga& c : r->colonne) {
+            const std::string unita = c.unita.empty() ? "" : " (" + std::string(c.unita) + ")";
+            const std::string valore = campo < letta.campi.size()
+                                           ? "`" + testo_utf8(letta.campi[campo].byte) + "`"
+                                           : std::string("(manca)");
+            markdown += "- " + std::string(c.nome) + unita + ": " + valore + "\n";
+            ++campo;
+        }
+        // A curve: the stretch of the plan it draws.
+        if (r->tipo == tipo_riga::curva && letta.campi.size() >= 2) {
+            try {
+                // Bounded, so that the sum cannot overflow whatever the row says.
+                const long long inizio = std::stoll(letta.campi[0].byte);
+                const long long lunghezza = std::stoll(letta.campi[1].byte);
+                if (std::llabs(inizio) < 1000000000000LL &&
+                    std::llabs(lunghezza) < 1000000000000LL) {
+                    markdown += "\nTratto del piano: da " + std::to_string(inizio) + " m a " +
+                                std::to_string(inizio + lunghezza) + " m\n";
+                }
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    return markdown;
+}
+
 }  // namespace
+
+const riga_nel_file* server_lsp::riga_letta_a(
+    const std::filesystem::path& file, int riga, std::size_t colonna) const {
+    const auto it = scritture_.find(file);
+    if (it == scritture_.end()) {
+        return nullptr;
+    }
+    const riga_nel_file* trovata = nullptr;
+    for (const auto& r : it->second.righe) {
+        if (r.riga <= riga && riga <= r.ultima_riga() &&
+            (trovata == nullptr || r.riga < riga || r.colonna <= colonna)) {
+            trovata = &r;
+        }
+    }
+    return trovata;
+}
 
 std::string server_lsp::scritto_dalla_riga(const std::filesystem::path& file, int riga) const {
     const auto it = scritture_.find(file);
@@ -898,7 +965,6 @@ json server_lsp::hover(const json& parametri) {
     const json& posizione = campo(parametri, "position");
     const int riga = static_cast<int>(numero_campo(posizione, "line")) + 1;
     const std::string_view testo = t->riga(riga);
-    const bool linea = finisce_con(nome_di(file), finale_linea);
     std::string markdown;
     // What the checker said about this row: first whether the compactor ever reads it.
     const auto it = pubblicate_.find(file);
@@ -917,37 +983,16 @@ json server_lsp::hover(const json& parametri) {
             }
         }
     }
-    const parola_riga* p = parola_della_riga(testo, linea);
-    if (p == nullptr) {
+    const riga_nel_file* letta =
+        riga_letta_a(file, riga, t->colonna(riga, numero_campo(posizione, "character")));
+    if (letta == nullptr) {
         if (markdown.empty()) {
             return nullptr;
         }
     } else {
-        markdown += "**" + std::string(p->parola) + "** (" + std::string(p->sezione) +
-                    "): " + std::string(p->significato) + "\n\n";
-        const std::vector<std::string> nomi = nomi_colonne(p->colonne);
-        const std::vector<std::string_view> valori = campi(testo);
-        for (std::size_t i = 0; i < nomi.size(); ++i) {
-            const std::string valore =
-                i + 1 < valori.size() ? testo_utf8(valori[i + 1]) : std::string("(manca)");
-            markdown += "- " + nomi[i] + ": `" + valore + "`\n";
-        }
-        // A curve: the stretch of the plan it draws.
-        if ((p->parola == "curvas" || p->parola == "curvad") && valori.size() >= 3) {
-            try {
-                // Bounded, so that the sum cannot overflow whatever the row says.
-                const long long inizio = std::stoll(std::string(valori[1]));
-                const long long lunghezza = std::stoll(std::string(valori[2]));
-                if (std::llabs(inizio) < 1000000000000LL &&
-                    std::llabs(lunghezza) < 1000000000000LL) {
-                    markdown += "\nTratto del piano: da " + std::to_string(inizio) + " m a " +
-                                std::to_string(inizio + lunghezza) + " m\n";
-                }
-            } catch (const std::exception&) {
-            }
-        }
+        markdown += descrivi_riga(*letta);
     }
-    markdown += scritto_dalla_riga(file, riga);
+    markdown += scritto_dalla_riga(file, letta != nullptr ? letta->riga : riga);
     return {{"contents", {{"kind", "markdown"}, {"value", markdown}}},
             {"range", intervallo(file, riga, 0, testo.size())}};
 }
@@ -961,30 +1006,38 @@ json server_lsp::completamento(const json& parametri) {
     const int riga = static_cast<int>(numero_campo(posizione, "line")) + 1;
     const std::string sezione = t != nullptr ? sezione_della_riga(*t, riga - 1) : std::string();
     json voci = json::array();
-    for (const parola_riga& p : parole_righe()) {
-        if (p.linea != linea || (!sezione.empty() && p.sezione != sezione)) {
+    const file_sorgente quale = linea ? file_sorgente::linea : file_sorgente::treno;
+    for (const riga_formato& r : righe_formato()) {
+        if (r.file != quale || (!sezione.empty() && r.sezione != sezione)) {
             continue;
         }
-        json voce = {{"label", std::string(p.parola)},
-                     {"kind", 14},
-                     {"detail", std::string(p.parola) + ", " + std::string(p.colonne)},
-                     {"documentation", std::string(p.significato)}};
-        if (snippet_) {
-            std::string testo = std::string(p.parola);
-            int n = 1;
-            for (const std::string& c : nomi_colonne(p.colonne)) {
-                testo += (n == 1 ? ",  ${" : ", ${") + std::to_string(n) + ":" + c + "}";
-                ++n;
-            }
-            voce["insertText"] = testo;
-            voce["insertTextFormat"] = 2;
-        } else {
-            voce["insertText"] = std::string(p.parola) + ",  ";
-            voce["insertTextFormat"] = 1;
+        std::string colonne;
+        for (const colonna_riga& c : r.colonne) {
+            colonne += ", " + std::string(c.nome);
         }
-        voci.push_back(voce);
+        for (const std::string_view forma : r.forme) {
+            json voce = {{"label", std::string(forma)},
+                         {"kind", 14},
+                         {"detail", std::string(forma) + colonne},
+                         {"documentation", std::string(r.significato)}};
+            if (snippet_) {
+                std::string testo = std::string(forma);
+                int n = 1;
+                for (const colonna_riga& c : r.colonne) {
+                    testo += (n == 1 ? ",  ${" : ", ${") + std::to_string(n) + ":" +
+                             std::string(c.nome) + "}";
+                    ++n;
+                }
+                voce["insertText"] = testo;
+                voce["insertTextFormat"] = 2;
+            } else {
+                voce["insertText"] = std::string(forma) + ",  ";
+                voce["insertTextFormat"] = 1;
+            }
+            voci.push_back(voce);
+        }
     }
-    for (const std::string_view s : sezioni(linea)) {
+    for (const std::string_view s : sezioni_del_file(quale)) {
         voci.push_back({{"label", std::string(s)}, {"kind", 9}, {"detail", "sezione"}});
     }
     return {{"isIncomplete", false}, {"items", voci}};
@@ -998,7 +1051,15 @@ json server_lsp::simboli(const json& parametri) {
     if (t == nullptr) {
         return elenco;
     }
-    const bool linea = finisce_con(nome_di(file), finale_linea);
+    // The station rows by their keyword's line, as the last check read them.
+    std::map<int, std::vector<const riga_nel_file*>> stazioni;
+    if (const auto it = scritture_.find(file); it != scritture_.end()) {
+        for (const riga_nel_file& r : it->second.righe) {
+            if ((r.tipi >> static_cast<unsigned>(tipo_riga::stazione) & 1u) != 0) {
+                stazioni[r.riga].push_back(&r);
+            }
+        }
+    }
     json* sezione = nullptr;
     int inizio_sezione = 0;
     const auto chiudi_sezione = [&](int ultima) {
@@ -1024,22 +1085,24 @@ json server_lsp::simboli(const json& parametri) {
             inizio_sezione = r;
             continue;
         }
-        const parola_riga* p = parola_della_riga(testo, linea);
-        if (p == nullptr || p->parola != "stazione" || sezione == nullptr) {
+        if (sezione == nullptr) {
             continue;
         }
-        const std::vector<std::string_view> valori = campi(testo);
-        std::string nome = valori.size() > 17 ? testo_utf8(valori[17]) : std::string("stazione");
-        if (nome.empty()) {
-            nome = "stazione";
+        for (const riga_nel_file* stazione : stazioni[r]) {
+            const auto* campo_nome = campo_di(*stazione, tipo_riga::stazione, 16);
+            const auto* posizione = campo_di(*stazione, tipo_riga::stazione, 0);
+            std::string nome = campo_nome != nullptr ? testo_utf8(campo_nome->byte) : std::string();
+            if (nome.empty()) {
+                nome = "stazione";
+            }
+            const json intorno = intervallo(file, r, 0, testo.size());
+            (*sezione)["children"].push_back(
+                {{"name", nome},
+                 {"detail", (posizione != nullptr ? posizione->byte : std::string("?")) + " m"},
+                 {"kind", 20},
+                 {"range", intorno},
+                 {"selectionRange", intorno}});
         }
-        const json intorno = intervallo(file, r, 0, testo.size());
-        (*sezione)["children"].push_back(
-            {{"name", nome},
-             {"detail", (valori.size() > 1 ? std::string(valori[1]) : std::string("?")) + " m"},
-             {"kind", 20},
-             {"range", intorno},
-             {"selectionRange", intorno}});
     }
     chiudi_sezione(t->righe());
     return elenco;

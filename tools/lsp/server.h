@@ -18,6 +18,20 @@
 #include <string_view>
 #include <vector>
 
+// A row of a source file as the last check's reading took it: its kinds and its value
+// fields, so that the server never splits a row again.
+struct riga_nel_file {
+    int riga;             // the keyword's line, from 1
+    std::size_t colonna;  // the keyword's byte in its line, from 0
+    uint32_t tipi;        // bit 1 << tipo_riga of every kind the keyword passed
+    struct campo {
+        int riga;          // the line the field begins on
+        std::string byte;  // as they stand in the file, trailing blanks cut
+    };
+    std::vector<campo> campi;
+    int ultima_riga() const { return campi.empty() ? riga : campi.back().riga; }
+};
+
 struct opzioni_lsp {
     // Entries published for one file, as controlla's --limite: past them one line counts the
     // rest (0: no limit).
@@ -130,7 +144,11 @@ private:
         };
         std::vector<cella_scritta> celle;  // in reading order, so by row
         std::vector<voce_scritta> voci;
+        std::vector<riga_nel_file> righe;  // as the reading took them
     };
+    // The row read last that covers the line and starts before the byte `colonna`.
+    const riga_nel_file* riga_letta_a(const std::filesystem::path& file, int riga,
+                                                   std::size_t colonna) const;
     std::map<std::filesystem::path, scritture_file> scritture_;
     long long prossimo_id_ = 1;
 };
