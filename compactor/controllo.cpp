@@ -43,7 +43,7 @@ segnalazione da_problema(const problema_registrato& p, const std::filesystem::pa
 }
 
 segnalazione da_intestazione(const intestazione_fallita& f) {
-    const std::string messaggio = messaggio_intestazione(f.numero);
+    const std::string messaggio = messaggio_intestazione(f.controllo());
     return {3,
             f.origine ? f.origine->luogo.riga : INT_MAX,
             f.origine ? f.origine->luogo.colonna : 0,
@@ -93,14 +93,6 @@ struct chiave_problema {
 };
 
 }  // namespace
-
-std::string messaggio_intestazione(int numero) {
-    return std::string("un posto riservato (") +
-           (numero == 1250 ? "intero1 della voce 85 o valore1 della cella 1"
-                           : "dato_finale della voce 85 o valore2 della cella 1") +
-           ") è già occupato: il compattatore si ferma con \" Errore n. " + std::to_string(numero) +
-           "\" e non scrive i file compatti";
-}
 
 elenco_controllo::elenco_controllo(std::unique_ptr<compattatore> compattazione,
                                    std::unique_ptr<compattatore> lettura)

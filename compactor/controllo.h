@@ -123,5 +123,3 @@ elenco_controllo controlla_elenco(const cartelle_compattatore& cartelle,
 std::vector<segnalazione> controlla_sorgenti(const cartelle_compattatore& cartelle,
                                              const identita_scenario& identita, bool senza_linea);
 
-// The message of a failed header check.
-std::string messaggio_intestazione(int numero);

@@ -1,7 +1,6 @@
 // Formatting of the recorded problems for the author.
 #include "compactor/diagnostica.h"
 
-#include "compactor/controllo.h"
 #include "compactor/problemi.h"
 
 #include <cstdint>
@@ -67,10 +66,10 @@ std::vector<voce_descritta> problemi_descritti(int32_t codice_errore, int32_t po
     }
     // A code set without being recorded (a model set up by hand) is told from the model.
     const descrizione_problema* descrizione = descrivi_problema(codice_errore);
-    std::string testo = "problema " + std::to_string(codice_errore);
-    if (descrizione == nullptr || descrizione->ha_posizione) {
-        testo += " a " + std::to_string(posizione_errore) + " m";
-    }
+    const std::string testo =
+        testa_problema(codice_errore, descrizione == nullptr || descrizione->ha_posizione
+                                          ? std::optional<int32_t>(posizione_errore)
+                                          : std::nullopt);
     voci.push_back({testo + ": " +
                         std::string(descrizione != nullptr ? descrizione->significato
                                                            : "problema sconosciuto") +
@@ -99,11 +98,7 @@ std::string descrivi_senza_nota(const problema_registrato& p) {
     } else if (!p.file.empty()) {
         testo += senza_controlli(p.file.string(), false) + ": ";
     }
-    testo += "problema " + std::to_string(numero(p.codice));
-    if (p.posizione) {
-        testo += " a " + std::to_string(*p.posizione) + " m";
-    }
-    testo += ": " + messaggio(p) + "\n";
+    testo += testa_problema(numero(p.codice), p.posizione) + ": " + messaggio(p) + "\n";
     if (p.origine) {
         testo += riga_e_segno(*p.origine);
     }
@@ -122,7 +117,7 @@ std::string nota(const origine_problema& lettura_fermata) {
 
 std::string descrivi(const intestazione_fallita& f) {
     std::string testo = f.origine ? prefisso(*f.origine) : std::string();
-    testo += "problema " + std::to_string(f.numero) + ": " + messaggio_intestazione(f.numero) + "\n";
+    testo += testa_problema(f.numero, std::nullopt) + ": " + messaggio_intestazione(f.controllo()) + "\n";
     if (f.origine) {
         testo += riga_e_segno(*f.origine);
     }

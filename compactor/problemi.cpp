@@ -10,6 +10,12 @@ constexpr descrizione_problema problemi[] = {
 #undef PROBLEMA_VOCE
 };
 
+constexpr descrizione_controllo controlli[] = {
+#define CONTROLLO_VOCE(nome, numero, posto) {controllo_intestazione::nome, #nome, posto},
+    CONTROLLI_INTESTAZIONE(CONTROLLO_VOCE)
+#undef CONTROLLO_VOCE
+};
+
 }  // namespace
 
 std::span<const descrizione_problema> tabella_problemi() {
@@ -23,4 +29,28 @@ const descrizione_problema* descrivi_problema(int32_t codice) {
         }
     }
     return nullptr;
+}
+
+std::string testa_problema(int32_t codice, std::optional<int32_t> posizione) {
+    std::string testa = "problema " + std::to_string(codice);
+    if (posizione) {
+        testa += " a " + std::to_string(*posizione) + " m";
+    }
+    return testa;
+}
+
+std::span<const descrizione_controllo> tabella_controlli_intestazione() {
+    return controlli;
+}
+
+std::string messaggio_intestazione(controllo_intestazione c) {
+    std::string_view posto;
+    for (const descrizione_controllo& d : controlli) {
+        if (d.codice == c) {
+            posto = d.posto;
+        }
+    }
+    return "un posto riservato (" + std::string(posto) +
+           ") è già occupato: il compattatore si ferma con \" Errore n. " +
+           std::to_string(numero(c)) + "\" e non scrive i file compatti";
 }

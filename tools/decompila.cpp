@@ -1031,10 +1031,7 @@ std::vector<std::string> problemi_registrati(const std::vector<problema_registra
     std::vector<std::string> elenco;
     for (const problema_registrato& p : problemi) {
         const descrizione_problema* d = descrivi_problema(numero(p.codice));
-        std::string riga = "problema " + std::to_string(numero(p.codice));
-        if (p.posizione) {
-            riga += " a " + std::to_string(*p.posizione) + " m";
-        }
+        std::string riga = testa_problema(numero(p.codice), p.posizione);
         if (d != nullptr) {
             riga += ": " + std::string(d->significato);
         }
