@@ -3,6 +3,7 @@
 #include "compactor/tabella_piano.h"
 #include "compactor/testo.h"
 #include "comune/errore_esecuzione.h"
+#include "comune/identita.h"
 #include "comune/stato_uscita.h"
 #include "tools/errore_uso.h"
 #include "tools/file_compatti.h"
@@ -183,15 +184,12 @@ std::string campi_voce(const voce& v) {
 }
 
 int comando_mostra(const std::filesystem::path& file) {
-    const std::string nome = file.filename().string();
-    if (nome.ends_with("_linea.dat")) {
-        mostra_piano(file);
-    } else if (nome.ends_with(".dat")) {
-        mostra_celle(file);
-    } else if (nome.ends_with(".sim")) {
-        mostra_voci(file);
-    } else {
-        throw errore_uso("mostra legge solo file .sim, .dat o _linea.dat: " + file.string());
+    switch (nomi_file::tipo_di(file.filename().string())) {
+        case nomi_file::tipo_file::linea_compatta: mostra_piano(file); break;
+        case nomi_file::tipo_file::celle_compatte: mostra_celle(file); break;
+        case nomi_file::tipo_file::voci_compatte: mostra_voci(file); break;
+        default:
+            throw errore_uso("mostra legge solo file .sim, .dat o _linea.dat: " + file.string());
     }
     return stato_uscita::fatto;
 }

@@ -4,6 +4,7 @@
 
 #include "compactor/testo.h"
 #include "comune/errore_esecuzione.h"
+#include "comune/identita.h"
 #include "comune/osservatore.h"
 #include "comune/sistema_file.h"
 #include "tools/scenari.h"
@@ -23,8 +24,12 @@ using orologio = std::chrono::steady_clock;
 // Quiet time that ends a burst of saves: editors write a file in several steps.
 constexpr std::chrono::milliseconds quiete{200};
 
+// A source saved under its own name; hidden names (editors' scratch and lock files) are
+// left alone.
 bool e_sorgente(const std::string& nome) {
-    return !nome.starts_with(".") && (nome.ends_with("_linea.txt") || nome.ends_with("-.txt"));
+    const nomi_file::tipo_file tipo = nomi_file::tipo_di(nome);
+    return !nome.starts_with(".") && (tipo == nomi_file::tipo_file::sorgente_linea ||
+                                      tipo == nomi_file::tipo_file::sorgente_treno);
 }
 
 struct impronta {

@@ -7,13 +7,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view fine_linea = "_linea.txt";
-constexpr std::string_view fine_treno = "-.txt";
 
 // The scenarios of one folder, given the names of its regular files.
 void scenari_della_cartella(const fs::path& cartella, std::vector<std::string> nomi,
@@ -22,33 +20,27 @@ void scenari_della_cartella(const fs::path& cartella, std::vector<std::string> n
     std::map<std::string, std::vector<std::string>> linee;  // SCENARIO -> its trains
     std::vector<std::string> sorgenti_treno;
     for (const std::string& nome : nomi) {
-        if (nome.ends_with(fine_linea)) {
-            linee[nome.substr(0, nome.size() - fine_linea.size())];
-        } else if (nome.ends_with(fine_treno)) {
-            sorgenti_treno.push_back(nome.substr(0, nome.size() - fine_treno.size()));
+        switch (nomi_file::tipo_di(nome)) {
+            case nomi_file::tipo_file::sorgente_linea: linee[nomi_file::radice(nome)]; break;
+            case nomi_file::tipo_file::sorgente_treno: sorgenti_treno.push_back(nome); break;
+            default: break;
         }
     }
-    for (const std::string& radice : sorgenti_treno) {
-        // The longest SCENARIO that the name begins with, followed by "_".
-        const std::string* scelto = nullptr;
-        for (const auto& [scenario, _] : linee) {
-            if (radice.size() > scenario.size() && radice.starts_with(scenario) &&
-                radice[scenario.size()] == '_' &&
-                (scelto == nullptr || scenario.size() > scelto->size())) {
-                scelto = &scenario;
-            }
-        }
-        const fs::path file = cartella / (radice + std::string(fine_treno));
-        if (scelto == nullptr) {
-            trovati.avvisi.push_back(file.string() +
+    for (const std::string& nome : sorgenti_treno) {
+        const std::optional<identita_scenario> coppia =
+            nomi_file::abbina(nomi_file::radice(nome), [&](const identita_scenario& lettura) {
+                return linee.contains(lettura.nome_scenario);
+            });
+        if (!coppia) {
+            trovati.avvisi.push_back((cartella / nome).string() +
                                      ": avviso: file del treno senza il file della linea "
                                      "SCENARIO_linea.txt accanto");
             continue;
         }
-        linee[*scelto].push_back(radice.substr(scelto->size() + 1));
+        linee[coppia->nome_scenario].push_back(coppia->numero_treno);
     }
     for (auto& [scenario, treni] : linee) {
-        const fs::path file = cartella / (scenario + std::string(fine_linea));
+        const fs::path file = nomi_file::sorgente_linea(cartella, {scenario, ""});
         if (treni.empty()) {
             trovati.avvisi.push_back(file.string() +
                                      ": avviso: file della linea senza treni accanto");
@@ -67,7 +59,7 @@ void scenari_della_cartella(const fs::path& cartella, std::vector<std::string> n
                 s.treni.push_back(treno);
             } catch (const errore_uso& e) {
                 trovati.saltati.push_back(
-                    (cartella / (scenario + "_" + treno + std::string(fine_treno))).string() +
+                    nomi_file::sorgente_treno(cartella, {scenario, treno}).string() +
                     ": saltato: " + e.what());
             }
         }

@@ -6,6 +6,7 @@
 
 #include "compactor/testo.h"
 #include "comune/errore_esecuzione.h"
+#include "comune/identita.h"
 #include "comune/sistema_file.h"
 #include "comune/stato_uscita.h"
 #include "tools/osserva.h"
@@ -308,8 +309,7 @@ contesto_pagina contesto_di(const std::filesystem::path& cartella,
 int comando_vedi(const std::filesystem::path& cartella, const identita_scenario& identita,
                  const std::optional<std::filesystem::path>& file_html, bool osserva) {
     const std::filesystem::path destinazione =
-        file_html ? *file_html
-                  : cartella / (identita.nome_scenario + "_" + identita.numero_treno + ".html");
+        file_html ? *file_html : nomi_file::pagina(cartella, identita);
     // "-" is standard output; anything but a regular file under the name is left alone.
     const bool su_uscita = destinazione == "-";
     std::error_code codice;

@@ -43,16 +43,20 @@ constexpr int non_inizializzato = -32002;
 }  // namespace codici
 
 constexpr std::string_view nome_comando_compatta = "compattatore.compatta";
-constexpr std::string_view finale_linea = "_linea.txt";
-constexpr std::string_view finale_treno = "-.txt";
-
-bool finisce_con(std::string_view testo, std::string_view finale) {
-    return testo.size() > finale.size() && testo.substr(testo.size() - finale.size()) == finale;
-}
 
 std::string nome_di(const std::filesystem::path& file) {
     const std::u8string u8 = file.filename().u8string();
     return std::string(u8.begin(), u8.end());
+}
+
+// A source's name as the server takes it: something before the ending, which is
+// SCENARIO for the line and SCENARIO_TRENO for a train.
+bool nome_sorgente(const std::string& nome, nomi_file::tipo_file tipo) {
+    return nomi_file::tipo_di(nome) == tipo && !nomi_file::radice(nome).empty();
+}
+
+bool e_sorgente_linea(const std::filesystem::path& file) {
+    return nome_sorgente(nome_di(file), nomi_file::tipo_file::sorgente_linea);
 }
 
 std::filesystem::path con_nome(const std::filesystem::path& cartella, const std::string& nome) {
@@ -300,8 +304,11 @@ void server_lsp::notifica_ricevuta(const std::string& metodo, const json& parame
                 {"id", "compattatore-sorgenti"},
                 {"method", "workspace/didChangeWatchedFiles"},
                 {"registerOptions",
-                 {{"watchers", json::array({{{"globPattern", "**/*_linea.txt"}},
-                                            {{"globPattern", "**/*-.txt"}}})}}}};
+                 {{"watchers",
+                   json::array(
+                       {{{"globPattern", "**/*" + std::string(nomi_file::finale_sorgente_linea)}},
+                        {{"globPattern",
+                          "**/*" + std::string(nomi_file::finale_sorgente_treno)}}})}}}};
             const json m = {{"jsonrpc", "2.0"},
                             {"id", prossimo_id_++},
                             {"method", "client/registerCapability"},
@@ -447,34 +454,37 @@ bool server_lsp::esiste(const std::filesystem::path& file) const {
 
 std::optional<std::string> server_lsp::scenario_del_treno(const std::filesystem::path& cartella,
                                                           const std::string& nome) const {
-    if (!finisce_con(nome, finale_treno)) {
+    if (!nome_sorgente(nome, nomi_file::tipo_file::sorgente_treno)) {
         return std::nullopt;
     }
-    const std::string base = nome.substr(0, nome.size() - finale_treno.size());
-    // The longest SCENARIO whose line file is there; the last '_' when none is.
-    std::optional<std::string> trovato;
-    for (std::size_t p = base.rfind('_'); p != std::string::npos && p > 0;
-         p = base.rfind('_', p - 1)) {
-        if (p + 1 >= base.size()) {
-            continue;
-        }
-        const std::string s = base.substr(0, p);
-        if (!trovato) {
-            trovato = s;
-        }
-        if (esiste(con_nome(cartella, s + std::string(finale_linea)))) {
-            return s;
-        }
+    const std::string base = nomi_file::radice(nome);
+    // The longest SCENARIO whose line file is there; the last '_' when none is. Neither
+    // SCENARIO nor TRENO is empty.
+    const auto intera = [](const identita_scenario& l) {
+        return !l.nome_scenario.empty() && !l.numero_treno.empty();
+    };
+    std::optional<identita_scenario> coppia =
+        nomi_file::abbina(base, [&](const identita_scenario& l) {
+            return intera(l) &&
+                   esiste(con_nome(
+                       cartella, l.nome_scenario + std::string(nomi_file::finale_sorgente_linea)));
+        });
+    if (!coppia) {
+        coppia = nomi_file::abbina(base, intera);
     }
-    return trovato;
+    if (!coppia) {
+        return std::nullopt;
+    }
+    return coppia->nome_scenario;
 }
 
 std::optional<server_lsp::coppie> server_lsp::coppie_di(const std::filesystem::path& file) const {
     const std::filesystem::path cartella = file.parent_path();
     const std::string nome = nome_di(file);
     coppie c{cartella, "", {}};
-    if (finisce_con(nome, finale_linea)) {
-        c.scenario = nome.substr(0, nome.size() - finale_linea.size());
+    const bool linea = nome_sorgente(nome, nomi_file::tipo_file::sorgente_linea);
+    if (linea) {
+        c.scenario = nomi_file::radice(nome);
     } else if (const auto s = scenario_del_treno(cartella, nome)) {
         c.scenario = *s;
     } else {
@@ -482,12 +492,15 @@ std::optional<server_lsp::coppie> server_lsp::coppie_di(const std::filesystem::p
     }
     // Every train of the scenario: on disk, and open in the editor.
     std::set<std::string> treni;
-    const std::string inizio = c.scenario + "_";
+    const std::string inizio = c.scenario + nomi_file::separatore_treno;
     const auto considera = [&](const std::string& n) {
-        if (n.size() > inizio.size() + finale_treno.size() &&
-            n.compare(0, inizio.size(), inizio) == 0 && finisce_con(n, finale_treno) &&
+        if (nomi_file::tipo_di(n) != nomi_file::tipo_file::sorgente_treno) {
+            return;
+        }
+        const std::string radice = nomi_file::radice(n);
+        if (radice.size() > inizio.size() && radice.starts_with(inizio) &&
             scenario_del_treno(cartella, n) == c.scenario) {
-            treni.insert(n.substr(inizio.size(), n.size() - inizio.size() - finale_treno.size()));
+            treni.insert(radice.substr(inizio.size()));
         }
     };
     std::error_code codice;
@@ -500,9 +513,9 @@ std::optional<server_lsp::coppie> server_lsp::coppie_di(const std::filesystem::p
             considera(nome_di(f));
         }
     }
-    if (!finisce_con(nome, finale_linea)) {
+    if (!linea) {
         // The edited train itself, even when its name is not yet on disk.
-        treni.insert(nome.substr(inizio.size(), nome.size() - inizio.size() - finale_treno.size()));
+        treni.insert(nomi_file::radice(nome).substr(inizio.size()));
     }
     c.treni.assign(treni.begin(), treni.end());
     return c;
@@ -1001,7 +1014,7 @@ json server_lsp::completamento(const json& parametri) {
     std::filesystem::path file;
     documento_di(parametri, file);
     const testo_sorgente* t = testo_di(file);
-    const bool linea = finisce_con(nome_di(file), finale_linea);
+    const bool linea = e_sorgente_linea(file);
     const json& posizione = campo(parametri, "position");
     const int riga = static_cast<int>(numero_campo(posizione, "line")) + 1;
     const std::string sezione = t != nullptr ? sezione_della_riga(*t, riga - 1) : std::string();
