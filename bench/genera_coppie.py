@@ -100,3 +100,14 @@ for i in range(300):
     d = os.path.join(out, 'parole%03d' % i); os.makedirs(d, exist_ok=True)
     open(os.path.join(d, 'Orvesa_Cusvana_linea.txt'), 'wb').write(b'\r\n'.join(l))
     open(os.path.join(d, 'Orvesa_Cusvana_5927-.txt'), 'wb').write(b'\r\n'.join(t))
+# Misspelt general rows equally near two keywords: the hint names the one the writer puts
+# first.
+pari = [(b'progressiva chilometrica tre', b'progressiva chilometrica dre'),
+        (b'progressiva chilometrica uno', b'progressiva chilometrica tue'),
+        (b'sfondo tre', b'sfondo dre'), (b'sfondo uno', b'sfondo tno'),
+        (b'ripetizione segnali 4 codici', b'ripetizione segnalx 5 codici'), (b'curvas5', b'curvax3')]
+for i, (da, a) in enumerate(pari):
+    l = [a + r[len(da):] if r.startswith(da) else r for r in L]
+    d = os.path.join(out, 'pari%d' % i); os.makedirs(d, exist_ok=True)
+    open(os.path.join(d, 'Orvesa_Cusvana_linea.txt'), 'wb').write(b'\r\n'.join(l))
+    open(os.path.join(d, 'Orvesa_Cusvana_5927-.txt'), 'wb').write(b'\r\n'.join(T))

@@ -112,11 +112,12 @@ void lettura_sorgente::campo_sconosciuto(const std::string& campo, fase_riga fas
     std::size_t migliore = 3;  // at most two edits away
     if (nudo.size() <= 40) {
         // In the general section, also the keywords of the rows read only after it.
-        for (const riga_formato& r : righe_formato()) {
-            if (r.file != quale_ || (r.fase != fase && !(fase == fase_riga::generale && r.intere))) {
+        // On a tie, the keyword the writer puts first.
+        for (const riga_formato* r : righe_come_scritte(quale_)) {
+            if (r->fase != fase && !(fase == fase_riga::generale && r->intere)) {
                 continue;
             }
-            for (const std::string_view parola : r.forme) {
+            for (const std::string_view parola : r->forme) {
                 const std::size_t d = distanza(nudo, parola);
                 if (d < migliore) {
                     migliore = d;

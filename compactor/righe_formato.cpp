@@ -3,6 +3,7 @@
 
 #include "compactor/testo.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -136,29 +137,29 @@ constexpr auto D = fase_riga::dopo_generale;
 // The line file's general rows but the length match with exact case; every other test
 // ignores case.
 constexpr riga_formato righe[] = {
-    {tipo_riga::lunghezza_percorso, L, G, sezione_generale, "lunghezza percorso", "percorso", "lunghezza", true, false, f_lunghezza, true, "lunghezza del percorso in metri: crea la griglia e il piano", lunghezza},
-    {tipo_riga::progressiva_tre, L, G, sezione_generale, "progressiva chilometrica tre", "tre", "progressiva", false, false, f_tre, true, "terzo tratto della progressiva chilometrica", progressiva},
-    {tipo_riga::progressiva_due, L, G, sezione_generale, "progressiva chilometrica due", "due", "progressiva", false, false, f_due, true, "secondo tratto della progressiva chilometrica", progressiva},
-    {tipo_riga::progressiva_uno, L, G, sezione_generale, "progressiva chilometrica uno", "uno", "progressiva", false, false, f_uno, true, "primo tratto della progressiva chilometrica", progressiva},
-    {tipo_riga::sfondo_uno, L, G, sezione_generale, "sfondo uno", "sfondo", "uno", false, false, f_sfondo_uno, true, "primo sfondo del paesaggio", sfondo},
-    {tipo_riga::sfondo_due, L, G, sezione_generale, "sfondo due", "sfondo", "due", false, false, f_sfondo_due, true, "secondo sfondo del paesaggio", sfondo},
-    {tipo_riga::sfondo_tre, L, G, sezione_generale, "sfondo tre", "sfondo", "tre", false, false, f_sfondo_tre, true, "terzo sfondo del paesaggio", sfondo},
-    {tipo_riga::ripetizione_segnali, L, G, sezione_generale, "ripetizione segnali", "segnali", "ripetizione", false, false, f_ripetizione, true, "ripetizione dei segnali in macchina, a 4 o 9 codici come dice la cifra della parola", ripetizione},
-    {tipo_riga::pendenza, L, D, "[pendenze]", "pendenza", "pendenza", "", true, false, f_pendenza, true, "pendenza in per mille da questa posizione in poi", pendenza},
-    {tipo_riga::curva, L, D, "[curve]", "curva", "curva", "", true, true, f_curva, false, "curva: la cifra da 1 a 6 dopo la parola dà la curvatura, la s la volge a sinistra", curva},
-    {tipo_riga::montagna, L, D, "[montagne]", "montagna", "montagna", "", true, false, f_montagna, true, "tratto di montagna", montagna},
-    {tipo_riga::indicatori_v_max, L, D, "[cartelli]", "indicatori_vmax", "indicatori_v", "", true, false, f_indicatori, true, "cartelli della velocità massima, nei due gruppi", indicatori},
-    {tipo_riga::cartello_indicatore, L, D, "[indicazioni]", "cartello_indicatore", "indicat", "cartello", true, false, f_cartello, true, "cartello con un testo", cartello},
-    {tipo_riga::massa_frenata, T, D, sezione_generale, "percentuale massa frenata", "frenata", "massa", true, false, f_massa, true, "massa frenata in percentuale", massa_frenata},
-    {tipo_riga::numero_vetture, T, D, sezione_generale, "numero vetture", "vetture", "", true, false, f_vetture, true, "vetture del treno", vetture},
-    {tipo_riga::velocita, T, D, "[vel_limite]", "velocità", "velocit", "", true, false, f_velocita, true, "velocità limite da questa posizione in poi, in km/h", velocita},
-    {tipo_riga::aderenza, T, D, "[aderenze]", "aderenza", "aderenza", "", true, false, f_aderenza, true, "aderenza da questa posizione in poi", aderenza},
-    {tipo_riga::orologio, T, D, sezione_generale, "orologio", "orologio", "", true, false, f_orologio, true, "ora di partenza del treno", orologio},
-    {tipo_riga::sabbia, T, D, sezione_generale, "sabbia", "sabbia", "", true, false, f_sabbia, true, "sabbia a bordo", sabbia},
-    {tipo_riga::segnale, T, D, "[segnali]", "segnale", "segnale", "", true, false, f_segnale, true, "segnale: codici ai due lati e tempo", segnale},
-    {tipo_riga::rallentamento, T, D, "[rallentamenti]", "rallentamento", "rallentamento", "", true, false, f_rallentamento, true, "rallentamento del treno", rallentamento},
-    {tipo_riga::abbattimento, T, D, "[codici]", "abbattimento", "abbattimento", "", true, false, f_abbattimento, true, "abbattimento dei codici", abbattimento},
-    {tipo_riga::stazione, T, D, "[stazioni]", "stazione", "stazione", "", true, false, f_stazione, true, "stazione: voce generale e celle della sua area", stazione},
+    {tipo_riga::lunghezza_percorso, L, G, sezione_generale, 0, "lunghezza percorso", "percorso", "lunghezza", true, false, f_lunghezza, true, "lunghezza del percorso in metri: crea la griglia e il piano", lunghezza},
+    {tipo_riga::progressiva_tre, L, G, sezione_generale, 3, "progressiva chilometrica tre", "tre", "progressiva", false, false, f_tre, true, "terzo tratto della progressiva chilometrica", progressiva},
+    {tipo_riga::progressiva_due, L, G, sezione_generale, 2, "progressiva chilometrica due", "due", "progressiva", false, false, f_due, true, "secondo tratto della progressiva chilometrica", progressiva},
+    {tipo_riga::progressiva_uno, L, G, sezione_generale, 1, "progressiva chilometrica uno", "uno", "progressiva", false, false, f_uno, true, "primo tratto della progressiva chilometrica", progressiva},
+    {tipo_riga::sfondo_uno, L, G, sezione_generale, 4, "sfondo uno", "sfondo", "uno", false, false, f_sfondo_uno, true, "primo sfondo del paesaggio", sfondo},
+    {tipo_riga::sfondo_due, L, G, sezione_generale, 5, "sfondo due", "sfondo", "due", false, false, f_sfondo_due, true, "secondo sfondo del paesaggio", sfondo},
+    {tipo_riga::sfondo_tre, L, G, sezione_generale, 6, "sfondo tre", "sfondo", "tre", false, false, f_sfondo_tre, true, "terzo sfondo del paesaggio", sfondo},
+    {tipo_riga::ripetizione_segnali, L, G, sezione_generale, 7, "ripetizione segnali", "segnali", "ripetizione", false, false, f_ripetizione, true, "ripetizione dei segnali in macchina, a 4 o 9 codici come dice la cifra della parola", ripetizione},
+    {tipo_riga::pendenza, L, D, "[pendenze]", 9, "pendenza", "pendenza", "", true, false, f_pendenza, true, "pendenza in per mille da questa posizione in poi", pendenza},
+    {tipo_riga::curva, L, D, "[curve]", 8, "curva", "curva", "", true, true, f_curva, false, "curva: la cifra da 1 a 6 dopo la parola dà la curvatura, la s la volge a sinistra", curva},
+    {tipo_riga::montagna, L, D, "[montagne]", 10, "montagna", "montagna", "", true, false, f_montagna, true, "tratto di montagna", montagna},
+    {tipo_riga::indicatori_v_max, L, D, "[cartelli]", 11, "indicatori_vmax", "indicatori_v", "", true, false, f_indicatori, true, "cartelli della velocità massima, nei due gruppi", indicatori},
+    {tipo_riga::cartello_indicatore, L, D, "[indicazioni]", 12, "cartello_indicatore", "indicat", "cartello", true, false, f_cartello, true, "cartello con un testo", cartello},
+    {tipo_riga::massa_frenata, T, D, sezione_generale, 1, "percentuale massa frenata", "frenata", "massa", true, false, f_massa, true, "massa frenata in percentuale", massa_frenata},
+    {tipo_riga::numero_vetture, T, D, sezione_generale, 0, "numero vetture", "vetture", "", true, false, f_vetture, true, "vetture del treno", vetture},
+    {tipo_riga::velocita, T, D, "[vel_limite]", 5, "velocità", "velocit", "", true, false, f_velocita, true, "velocità limite da questa posizione in poi, in km/h", velocita},
+    {tipo_riga::aderenza, T, D, "[aderenze]", 4, "aderenza", "aderenza", "", true, false, f_aderenza, true, "aderenza da questa posizione in poi", aderenza},
+    {tipo_riga::orologio, T, D, sezione_generale, 3, "orologio", "orologio", "", true, false, f_orologio, true, "ora di partenza del treno", orologio},
+    {tipo_riga::sabbia, T, D, sezione_generale, 2, "sabbia", "sabbia", "", true, false, f_sabbia, true, "sabbia a bordo", sabbia},
+    {tipo_riga::segnale, T, D, "[segnali]", 8, "segnale", "segnale", "", true, false, f_segnale, true, "segnale: codici ai due lati e tempo", segnale},
+    {tipo_riga::rallentamento, T, D, "[rallentamenti]", 7, "rallentamento", "rallentamento", "", true, false, f_rallentamento, true, "rallentamento del treno", rallentamento},
+    {tipo_riga::abbattimento, T, D, "[codici]", 9, "abbattimento", "abbattimento", "", true, false, f_abbattimento, true, "abbattimento dei codici", abbattimento},
+    {tipo_riga::stazione, T, D, "[stazioni]", 6, "stazione", "stazione", "", true, false, f_stazione, true, "stazione: voce generale e celle della sua area", stazione},
 };
 // clang-format on
 static_assert(std::size(righe) == numero_tipi_riga);
@@ -188,6 +189,18 @@ std::span<const riga_formato> righe_formato() {
 
 const riga_formato& riga_del_tipo(tipo_riga tipo) {
     return righe[static_cast<std::size_t>(tipo)];
+}
+
+std::vector<const riga_formato*> righe_come_scritte(file_sorgente file) {
+    std::vector<const riga_formato*> elenco;
+    for (const riga_formato& r : righe) {
+        if (r.file == file) {
+            elenco.push_back(&r);
+        }
+    }
+    std::sort(elenco.begin(), elenco.end(),
+              [](const riga_formato* a, const riga_formato* b) { return a->posto < b->posto; });
+    return elenco;
 }
 
 bool riconosce(const riga_formato& riga, std::string_view campo, bool piano) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 // Every kind of row, in the order the readers test them: a field that holds the keywords
 // of several kinds runs all of their handlers, in this order.
@@ -62,6 +63,7 @@ struct riga_formato {
     file_sorgente file;
     fase_riga fase;
     std::string_view sezione;  // where the writer puts it: completion, outline, order of rows
+    uint8_t posto;             // its rank among its file's rows as the writer orders them
     std::string_view nome;     // how warnings name the row
     // The test: the keyword field holds `chiave` and, when given, `anche`.
     std::string_view chiave;
@@ -79,6 +81,9 @@ struct riga_formato {
 // Every row kind, in `tipo_riga` order.
 std::span<const riga_formato> righe_formato();
 const riga_formato& riga_del_tipo(tipo_riga tipo);
+
+// The rows of a file in the order the writer puts them.
+std::vector<const riga_formato*> righe_come_scritte(file_sorgente file);
 
 // Whether a keyword field runs the row's handler; `piano` tells whether the route plan is
 // being built.

@@ -1020,8 +1020,9 @@ json server_lsp::completamento(const json& parametri) {
     const std::string sezione = t != nullptr ? sezione_della_riga(*t, riga - 1) : std::string();
     json voci = json::array();
     const file_sorgente quale = linea ? file_sorgente::linea : file_sorgente::treno;
-    for (const riga_formato& r : righe_formato()) {
-        if (r.file != quale || (!sezione.empty() && r.sezione != sezione)) {
+    for (const riga_formato* riga : righe_come_scritte(quale)) {
+        const riga_formato& r = *riga;
+        if (!sezione.empty() && r.sezione != sezione) {
             continue;
         }
         std::string colonne;
