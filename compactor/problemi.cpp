@@ -10,12 +10,6 @@ constexpr descrizione_problema problemi[] = {
 #undef PROBLEMA_VOCE
 };
 
-constexpr descrizione_controllo controlli[] = {
-#define CONTROLLO_VOCE(nome, numero, posto) {controllo_intestazione::nome, #nome, posto},
-    CONTROLLI_INTESTAZIONE(CONTROLLO_VOCE)
-#undef CONTROLLO_VOCE
-};
-
 }  // namespace
 
 std::span<const descrizione_problema> tabella_problemi() {
@@ -39,17 +33,10 @@ std::string testa_problema(int32_t codice, std::optional<int32_t> posizione) {
     return testa;
 }
 
-std::span<const descrizione_controllo> tabella_controlli_intestazione() {
-    return controlli;
-}
-
 std::string messaggio_intestazione(controllo_intestazione c) {
-    std::string_view posto;
-    for (const descrizione_controllo& d : controlli) {
-        if (d.codice == c) {
-            posto = d.posto;
-        }
-    }
+    const std::string_view posto = c == controllo_intestazione::intero1_occupato
+                                       ? "intero1 della voce 85 o valore1 della cella 1"
+                                       : "dato_finale della voce 85 o valore2 della cella 1";
     return "un posto riservato (" + std::string(posto) +
            ") è già occupato: il compattatore si ferma con \" Errore n. " +
            std::to_string(numero(c)) + "\" e non scrive i file compatti";

@@ -116,33 +116,15 @@ const descrizione_problema* descrivi_problema(int32_t codice);
 std::string testa_problema(int32_t codice, std::optional<int32_t> posizione);
 
 // The header checks made after the walk, before anything is written: a reserved slot of
-// record 85 and cell 1 that a row has taken stops the run with " Errore n. N", as X(name,
-// number, the slot).
-// clang-format off
-#define CONTROLLI_INTESTAZIONE(X)                                                               \
-    /* 1250: intero1 of record 85 or valore1 of cell 1 is already taken. */                   \
-    X(intero1_occupato, 1250, "intero1 della voce 85 o valore1 della cella 1")                 \
-    /* 1251: dato_finale of record 85 or valore2 of cell 1 is already taken. */               \
-    X(dato_finale_occupato, 1251, "dato_finale della voce 85 o valore2 della cella 1")
-// clang-format on
-
+// record 85 or cell 1 that a row has taken stops the run with " Errore n. N".
 enum class controllo_intestazione : int32_t {
-#define CONTROLLO_VALORE(nome, numero, posto) nome = numero,
-    CONTROLLI_INTESTAZIONE(CONTROLLO_VALORE)
-#undef CONTROLLO_VALORE
+    intero1_occupato = 1250,      // intero1 of record 85 or valore1 of cell 1
+    dato_finale_occupato = 1251,  // dato_finale of record 85 or valore2 of cell 1
 };
 
 constexpr int32_t numero(controllo_intestazione c) {
     return static_cast<int32_t>(c);
 }
 
-struct descrizione_controllo {
-    controllo_intestazione codice;
-    std::string_view nome;
-    std::string_view posto;  // the slot the check finds taken
-};
-
-// Both checks, in increasing order.
-std::span<const descrizione_controllo> tabella_controlli_intestazione();
 // What a failed header check means to an author: the slot taken, and that nothing is written.
 std::string messaggio_intestazione(controllo_intestazione c);
