@@ -204,8 +204,7 @@ public:
     // row's fields from here and never splits a row again.
     struct riga_letta {
         luogo_sorgente chiave;  // the keyword field
-        uint32_t tipi = 0;      // bit 1 << tipo_riga of every kind the field passed
-        bool rifiutata = false;
+        uint32_t tipi = 0;      // the kinds the field passed, as bit_del_tipo's bits
         std::vector<campo_letto> campi;
     };
     std::vector<riga_letta> righe_lette;

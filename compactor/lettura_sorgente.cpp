@@ -118,7 +118,7 @@ void lettura_sorgente::campo_sconosciuto(const std::string& campo, fase_riga fas
                 continue;
             }
             for (const std::string_view parola : r->forme) {
-                const std::size_t d = distanza(nudo, parola);
+                const std::size_t d = parola.empty() ? migliore : distanza(nudo, parola);
                 if (d < migliore) {
                     migliore = d;
                     vicina = parola;

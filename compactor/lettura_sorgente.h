@@ -85,7 +85,7 @@ protected:
             }
             if (r.file == quale_ && r.fase == fase && riconosce(r, c_.riga, piano)) {
                 riconosci();
-                letta_.tipi |= uint32_t{1} << static_cast<unsigned>(r.tipo);
+                letta_.tipi |= bit_del_tipo(r.tipo);
                 e = gestore(r);
             }
         }
@@ -107,7 +107,7 @@ protected:
         const Stato stato_prima = stato;
         const std::size_t avvisi_prima = c_.avvisi.size();
         c_.apri_diario(diario_);
-        letta_ = {{quale_, luogo_chiave_}, 0, false, {}};
+        letta_ = {{quale_, luogo_chiave_}, 0, {}};
         l_.registra_in(&letta_.campi);
         bool rifiutata = false;
         try {
@@ -118,7 +118,6 @@ protected:
         }
         l_.registra_in(nullptr);
         if (letta_.tipi != 0) {
-            letta_.rifiutata = rifiutata;
             if (rifiutata) {
                 anticipa_campi_rimasti();
             }
@@ -143,12 +142,10 @@ protected:
     void anticipa_campi_rimasti() {
         std::array<bool, 64> testo{};  // whether each column of the row is a text field
         std::size_t colonne = 0;
-        for (const riga_formato& r : righe_formato()) {
-            if ((letta_.tipi >> static_cast<unsigned>(r.tipo) & 1u) != 0) {
-                for (const colonna_riga& c : r.colonne) {
-                    if (colonne < testo.size()) {
-                        testo[colonne++] = c.testo;
-                    }
+        for (const riga_formato* r : righe_dei_tipi(letta_.tipi)) {
+            for (const colonna_riga& c : r->colonne) {
+                if (colonne < testo.size()) {
+                    testo[colonne++] = c.testo;
                 }
             }
         }

@@ -104,30 +104,6 @@ constexpr colonna_riga stazione[] = {
     {"secondi", "s", long_min, long_max, "partenza"},
     {"nome", "", 0, 0, "fino alla virgola", true}};
 
-constexpr std::string_view f_lunghezza[] = {"lunghezza percorso"};
-constexpr std::string_view f_tre[] = {"progressiva chilometrica tre"};
-constexpr std::string_view f_due[] = {"progressiva chilometrica due"};
-constexpr std::string_view f_uno[] = {"progressiva chilometrica uno"};
-constexpr std::string_view f_sfondo_uno[] = {"sfondo uno"};
-constexpr std::string_view f_sfondo_due[] = {"sfondo due"};
-constexpr std::string_view f_sfondo_tre[] = {"sfondo tre"};
-constexpr std::string_view f_ripetizione[] = {"ripetizione segnali 4 codici",
-                                              "ripetizione segnali 9 codici"};
-constexpr std::string_view f_pendenza[] = {"pendenza"};
-constexpr std::string_view f_curva[] = {"curvas", "curvad"};
-constexpr std::string_view f_montagna[] = {"montagna"};
-constexpr std::string_view f_indicatori[] = {"indicatori_vmax"};
-constexpr std::string_view f_cartello[] = {"cartello_indicatore"};
-constexpr std::string_view f_massa[] = {"percentuale massa frenata"};
-constexpr std::string_view f_vetture[] = {"numero vetture"};
-constexpr std::string_view f_velocita[] = {"velocita"};
-constexpr std::string_view f_aderenza[] = {"aderenza"};
-constexpr std::string_view f_orologio[] = {"orologio"};
-constexpr std::string_view f_sabbia[] = {"sabbia"};
-constexpr std::string_view f_segnale[] = {"segnale"};
-constexpr std::string_view f_rallentamento[] = {"rallentamento"};
-constexpr std::string_view f_abbattimento[] = {"abbattimento"};
-constexpr std::string_view f_stazione[] = {"stazione"};
 
 constexpr auto L = file_sorgente::linea;
 constexpr auto T = file_sorgente::treno;
@@ -137,29 +113,29 @@ constexpr auto D = fase_riga::dopo_generale;
 // The line file's general rows but the length match with exact case; every other test
 // ignores case.
 constexpr riga_formato righe[] = {
-    {tipo_riga::lunghezza_percorso, L, G, sezione_generale, 0, "lunghezza percorso", "percorso", "lunghezza", true, false, f_lunghezza, true, "lunghezza del percorso in metri: crea la griglia e il piano", lunghezza},
-    {tipo_riga::progressiva_tre, L, G, sezione_generale, 3, "progressiva chilometrica tre", "tre", "progressiva", false, false, f_tre, true, "terzo tratto della progressiva chilometrica", progressiva},
-    {tipo_riga::progressiva_due, L, G, sezione_generale, 2, "progressiva chilometrica due", "due", "progressiva", false, false, f_due, true, "secondo tratto della progressiva chilometrica", progressiva},
-    {tipo_riga::progressiva_uno, L, G, sezione_generale, 1, "progressiva chilometrica uno", "uno", "progressiva", false, false, f_uno, true, "primo tratto della progressiva chilometrica", progressiva},
-    {tipo_riga::sfondo_uno, L, G, sezione_generale, 4, "sfondo uno", "sfondo", "uno", false, false, f_sfondo_uno, true, "primo sfondo del paesaggio", sfondo},
-    {tipo_riga::sfondo_due, L, G, sezione_generale, 5, "sfondo due", "sfondo", "due", false, false, f_sfondo_due, true, "secondo sfondo del paesaggio", sfondo},
-    {tipo_riga::sfondo_tre, L, G, sezione_generale, 6, "sfondo tre", "sfondo", "tre", false, false, f_sfondo_tre, true, "terzo sfondo del paesaggio", sfondo},
-    {tipo_riga::ripetizione_segnali, L, G, sezione_generale, 7, "ripetizione segnali", "segnali", "ripetizione", false, false, f_ripetizione, true, "ripetizione dei segnali in macchina, a 4 o 9 codici come dice la cifra della parola", ripetizione},
-    {tipo_riga::pendenza, L, D, "[pendenze]", 9, "pendenza", "pendenza", "", true, false, f_pendenza, true, "pendenza in per mille da questa posizione in poi", pendenza},
-    {tipo_riga::curva, L, D, "[curve]", 8, "curva", "curva", "", true, true, f_curva, false, "curva: la cifra da 1 a 6 dopo la parola dà la curvatura, la s la volge a sinistra", curva},
-    {tipo_riga::montagna, L, D, "[montagne]", 10, "montagna", "montagna", "", true, false, f_montagna, true, "tratto di montagna", montagna},
-    {tipo_riga::indicatori_v_max, L, D, "[cartelli]", 11, "indicatori_vmax", "indicatori_v", "", true, false, f_indicatori, true, "cartelli della velocità massima, nei due gruppi", indicatori},
-    {tipo_riga::cartello_indicatore, L, D, "[indicazioni]", 12, "cartello_indicatore", "indicat", "cartello", true, false, f_cartello, true, "cartello con un testo", cartello},
-    {tipo_riga::massa_frenata, T, D, sezione_generale, 1, "percentuale massa frenata", "frenata", "massa", true, false, f_massa, true, "massa frenata in percentuale", massa_frenata},
-    {tipo_riga::numero_vetture, T, D, sezione_generale, 0, "numero vetture", "vetture", "", true, false, f_vetture, true, "vetture del treno", vetture},
-    {tipo_riga::velocita, T, D, "[vel_limite]", 5, "velocità", "velocit", "", true, false, f_velocita, true, "velocità limite da questa posizione in poi, in km/h", velocita},
-    {tipo_riga::aderenza, T, D, "[aderenze]", 4, "aderenza", "aderenza", "", true, false, f_aderenza, true, "aderenza da questa posizione in poi", aderenza},
-    {tipo_riga::orologio, T, D, sezione_generale, 3, "orologio", "orologio", "", true, false, f_orologio, true, "ora di partenza del treno", orologio},
-    {tipo_riga::sabbia, T, D, sezione_generale, 2, "sabbia", "sabbia", "", true, false, f_sabbia, true, "sabbia a bordo", sabbia},
-    {tipo_riga::segnale, T, D, "[segnali]", 8, "segnale", "segnale", "", true, false, f_segnale, true, "segnale: codici ai due lati e tempo", segnale},
-    {tipo_riga::rallentamento, T, D, "[rallentamenti]", 7, "rallentamento", "rallentamento", "", true, false, f_rallentamento, true, "rallentamento del treno", rallentamento},
-    {tipo_riga::abbattimento, T, D, "[codici]", 9, "abbattimento", "abbattimento", "", true, false, f_abbattimento, true, "abbattimento dei codici", abbattimento},
-    {tipo_riga::stazione, T, D, "[stazioni]", 6, "stazione", "stazione", "", true, false, f_stazione, true, "stazione: voce generale e celle della sua area", stazione},
+    {tipo_riga::lunghezza_percorso, L, G, sezione_generale, 0, "lunghezza percorso", "percorso", "lunghezza", true, false, {"lunghezza percorso"}, true, "lunghezza del percorso in metri: crea la griglia e il piano", lunghezza},
+    {tipo_riga::progressiva_tre, L, G, sezione_generale, 3, "progressiva chilometrica tre", "tre", "progressiva", false, false, {"progressiva chilometrica tre"}, true, "terzo tratto della progressiva chilometrica", progressiva},
+    {tipo_riga::progressiva_due, L, G, sezione_generale, 2, "progressiva chilometrica due", "due", "progressiva", false, false, {"progressiva chilometrica due"}, true, "secondo tratto della progressiva chilometrica", progressiva},
+    {tipo_riga::progressiva_uno, L, G, sezione_generale, 1, "progressiva chilometrica uno", "uno", "progressiva", false, false, {"progressiva chilometrica uno"}, true, "primo tratto della progressiva chilometrica", progressiva},
+    {tipo_riga::sfondo_uno, L, G, sezione_generale, 4, "sfondo uno", "sfondo", "uno", false, false, {"sfondo uno"}, true, "primo sfondo del paesaggio", sfondo},
+    {tipo_riga::sfondo_due, L, G, sezione_generale, 5, "sfondo due", "sfondo", "due", false, false, {"sfondo due"}, true, "secondo sfondo del paesaggio", sfondo},
+    {tipo_riga::sfondo_tre, L, G, sezione_generale, 6, "sfondo tre", "sfondo", "tre", false, false, {"sfondo tre"}, true, "terzo sfondo del paesaggio", sfondo},
+    {tipo_riga::ripetizione_segnali, L, G, sezione_generale, 7, "ripetizione segnali", "segnali", "ripetizione", false, false, {"ripetizione segnali 4 codici", "ripetizione segnali 9 codici"}, true, "ripetizione dei segnali in macchina, a 4 o 9 codici come dice la cifra della parola", ripetizione},
+    {tipo_riga::pendenza, L, D, "[pendenze]", 9, "pendenza", "pendenza", "", true, false, {"pendenza"}, true, "pendenza in per mille da questa posizione in poi", pendenza},
+    {tipo_riga::curva, L, D, "[curve]", 8, "curva", "curva", "", true, true, {"curvas", "curvad"}, false, "curva: la cifra da 1 a 6 dopo la parola dà la curvatura, la s la volge a sinistra", curva},
+    {tipo_riga::montagna, L, D, "[montagne]", 10, "montagna", "montagna", "", true, false, {"montagna"}, true, "tratto di montagna", montagna},
+    {tipo_riga::indicatori_v_max, L, D, "[cartelli]", 11, "indicatori_vmax", "indicatori_v", "", true, false, {"indicatori_vmax"}, true, "cartelli della velocità massima, nei due gruppi", indicatori},
+    {tipo_riga::cartello_indicatore, L, D, "[indicazioni]", 12, "cartello_indicatore", "indicat", "cartello", true, false, {"cartello_indicatore"}, true, "cartello con un testo", cartello},
+    {tipo_riga::massa_frenata, T, D, sezione_generale, 1, "percentuale massa frenata", "frenata", "massa", true, false, {"percentuale massa frenata"}, true, "massa frenata in percentuale", massa_frenata},
+    {tipo_riga::numero_vetture, T, D, sezione_generale, 0, "numero vetture", "vetture", "", true, false, {"numero vetture"}, true, "vetture del treno", vetture},
+    {tipo_riga::velocita, T, D, "[vel_limite]", 5, "velocità", "velocit", "", true, false, {"velocita"}, true, "velocità limite da questa posizione in poi, in km/h", velocita},
+    {tipo_riga::aderenza, T, D, "[aderenze]", 4, "aderenza", "aderenza", "", true, false, {"aderenza"}, true, "aderenza da questa posizione in poi", aderenza},
+    {tipo_riga::orologio, T, D, sezione_generale, 3, "orologio", "orologio", "", true, false, {"orologio"}, true, "ora di partenza del treno", orologio},
+    {tipo_riga::sabbia, T, D, sezione_generale, 2, "sabbia", "sabbia", "", true, false, {"sabbia"}, true, "sabbia a bordo", sabbia},
+    {tipo_riga::segnale, T, D, "[segnali]", 8, "segnale", "segnale", "", true, false, {"segnale"}, true, "segnale: codici ai due lati e tempo", segnale},
+    {tipo_riga::rallentamento, T, D, "[rallentamenti]", 7, "rallentamento", "rallentamento", "", true, false, {"rallentamento"}, true, "rallentamento del treno", rallentamento},
+    {tipo_riga::abbattimento, T, D, "[codici]", 9, "abbattimento", "abbattimento", "", true, false, {"abbattimento"}, true, "abbattimento dei codici", abbattimento},
+    {tipo_riga::stazione, T, D, "[stazioni]", 6, "stazione", "stazione", "", true, false, {"stazione"}, true, "stazione: voce generale e celle della sua area", stazione},
 };
 // clang-format on
 static_assert(std::size(righe) == numero_tipi_riga);
@@ -174,12 +150,12 @@ constexpr bool in_ordine() {
 }
 static_assert(in_ordine(), "the table lists the kinds in tipo_riga order");
 
-constexpr std::string_view sezioni_linea[] = {
-    sezione_generale, "[curve]", "[pendenze]", "[montagne]", "[cartelli]", "[indicazioni]",
-    "[fine]"};
-constexpr std::string_view sezioni_treno[] = {
-    sezione_generale,  "[aderenze]", "[vel_limite]", "[stazioni]",
-    "[rallentamenti]", "[segnali]",  "[codici]",     "[fine]"};
+constexpr std::string_view sezioni_linea[] = {sezione_generale, "[curve]",    "[pendenze]",
+                                              "[montagne]",     "[cartelli]", "[indicazioni]",
+                                              "[fine]"};
+constexpr std::string_view sezioni_treno[] = {sezione_generale, "[aderenze]",      "[vel_limite]",
+                                              "[stazioni]",     "[rallentamenti]", "[segnali]",
+                                              "[codici]",       "[fine]"};
 
 }  // namespace
 
@@ -200,6 +176,16 @@ std::vector<const riga_formato*> righe_come_scritte(file_sorgente file) {
     }
     std::sort(elenco.begin(), elenco.end(),
               [](const riga_formato* a, const riga_formato* b) { return a->posto < b->posto; });
+    return elenco;
+}
+
+std::vector<const riga_formato*> righe_dei_tipi(uint32_t tipi) {
+    std::vector<const riga_formato*> elenco;
+    for (const riga_formato& r : righe) {
+        if ((tipi & bit_del_tipo(r.tipo)) != 0) {
+            elenco.push_back(&r);
+        }
+    }
     return elenco;
 }
 

@@ -6,6 +6,7 @@
 
 #include "compactor/luogo_campo.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -50,7 +51,7 @@ enum class fase_riga : uint8_t { generale, dopo_generale };
 
 // A value column of a row, after the keyword field.
 struct colonna_riga {
-    std::string_view nome;  // as authors call it; "colonna N" where the format gives none
+    std::string_view nome;   // as authors call it; "colonna N" where the format gives none
     std::string_view unita;  // empty when the value has none
     int64_t minimo;          // the values the reader takes into the column
     int64_t massimo;
@@ -70,9 +71,9 @@ struct riga_formato {
     std::string_view anche;
     bool maiuscole_ignorate;
     bool solo_con_piano;  // read only while the route plan is being built
-    // The keywords as authors write them. Not `intere` when a form is a stem the author
-    // completes (a curve's digit).
-    std::span<const std::string_view> forme;
+    // The keywords as authors write them, one or two (the second empty when there is one).
+    // Not `intere` when a form is a stem the author completes (a curve's digit).
+    std::array<std::string_view, 2> forme;
     bool intere;
     std::string_view significato;
     std::span<const colonna_riga> colonne;
@@ -84,6 +85,13 @@ const riga_formato& riga_del_tipo(tipo_riga tipo);
 
 // The rows of a file in the order the writer puts them.
 std::vector<const riga_formato*> righe_come_scritte(file_sorgente file);
+
+// A set of row kinds as bits: the kinds one keyword field passed.
+constexpr uint32_t bit_del_tipo(tipo_riga tipo) {
+    return uint32_t{1} << static_cast<unsigned>(tipo);
+}
+// The kinds of such a set, in the table's order (the order their columns are read).
+std::vector<const riga_formato*> righe_dei_tipi(uint32_t tipi);
 
 // Whether a keyword field runs the row's handler; `piano` tells whether the route plan is
 // being built.

@@ -112,17 +112,6 @@ std::string sezione_della_riga(const testo_sorgente& t, int riga) {
     return "";
 }
 
-// The kinds of row a keyword passed, in the table's order.
-std::vector<const riga_formato*> tipi_della_riga(uint32_t tipi) {
-    std::vector<const riga_formato*> elenco;
-    for (const riga_formato& r : righe_formato()) {
-        if ((tipi >> static_cast<unsigned>(r.tipo) & 1u) != 0) {
-            elenco.push_back(&r);
-        }
-    }
-    return elenco;
-}
-
 }  // namespace
 
 server_lsp::server_lsp(std::ostream& uscita, std::ostream& registro, opzioni_lsp opzioni)
@@ -657,17 +646,20 @@ void server_lsp::verifica(const coppie& c) {
         }
         scritture_file* della_linea = linea_nuova ? &scritture_[linea] : nullptr;
         scritture_file* del_treno = file_treno.empty() ? nullptr : &scritture_[file_treno];
+        const auto scritture_di = [&](file_sorgente quale) {
+            return quale == file_sorgente::linea   ? della_linea
+                   : quale == file_sorgente::treno ? del_treno
+                                                   : nullptr;
+        };
         for (const compattatore::riga_letta& r : modello.righe_lette) {
-            scritture_file* dove = r.chiave.file == file_sorgente::linea   ? della_linea
-                                   : r.chiave.file == file_sorgente::treno ? del_treno
-                                                                           : nullptr;
+            scritture_file* dove = scritture_di(r.chiave.file);
             if (dove == nullptr) {
                 continue;
             }
             riga_nel_file letta{r.chiave.luogo.riga,
-                                             static_cast<std::size_t>(r.chiave.luogo.colonna - 1),
-                                             r.tipi,
-                                             {}};
+                                static_cast<std::size_t>(r.chiave.luogo.colonna - 1),
+                                r.tipi,
+                                {}};
             for (const campo_letto& c : r.campi) {
                 std::string_view byte = modello.testo_del_campo(r.chiave.file, c);
                 while (!byte.empty() && byte.back() == ' ') {
@@ -678,9 +670,7 @@ void server_lsp::verifica(const coppie& c) {
             dove->righe.push_back(std::move(letta));
         }
         for (const auto& s : modello.scritture_delle_righe) {
-            scritture_file* dove = s.riga.file == file_sorgente::linea   ? della_linea
-                                   : s.riga.file == file_sorgente::treno ? del_treno
-                                                                         : nullptr;
+            scritture_file* dove = scritture_di(s.riga.file);
             if (dove == nullptr) {
                 continue;
             }
@@ -868,7 +858,7 @@ std::string campi_voce_in_codice(const voce& v) {
 const riga_nel_file::campo* campo_di(const riga_nel_file& letta, tipo_riga tipo,
                                      std::size_t colonna) {
     std::size_t primo = 0;
-    for (const riga_formato* r : tipi_della_riga(letta.tipi)) {
+    for (const riga_formato* r : righe_dei_tipi(letta.tipi)) {
         if (r->tipo == tipo) {
             break;
         }
@@ -881,7 +871,7 @@ const riga_nel_file::campo* campo_di(const riga_nel_file& letta, tipo_riga tipo,
 std::string descrivi_riga(const riga_nel_file& letta) {
     std::string markdown;
     std::size_t campo = 0;
-    for (const riga_formato* r : tipi_della_riga(letta.tipi)) {
+    for (const riga_formato* r : righe_dei_tipi(letta.tipi)) {
         markdown += "**" + std::string(r->nome) + "** (" + std::string(r->sezione) +
                     "): " + std::string(r->significato) + "\n\n";
         for (const colonna_riga& c : r->colonne) {
@@ -912,8 +902,8 @@ std::string descrivi_riga(const riga_nel_file& letta) {
 
 }  // namespace
 
-const riga_nel_file* server_lsp::riga_letta_a(
-    const std::filesystem::path& file, int riga, std::size_t colonna) const {
+const riga_nel_file* server_lsp::riga_letta_a(const std::filesystem::path& file, int riga,
+                                              std::size_t colonna) const {
     const auto it = scritture_.find(file);
     if (it == scritture_.end()) {
         return nullptr;
@@ -1030,6 +1020,9 @@ json server_lsp::completamento(const json& parametri) {
             colonne += ", " + std::string(c.nome);
         }
         for (const std::string_view forma : r.forme) {
+            if (forma.empty()) {
+                continue;
+            }
             json voce = {{"label", std::string(forma)},
                          {"kind", 14},
                          {"detail", std::string(forma) + colonne},
@@ -1069,7 +1062,7 @@ json server_lsp::simboli(const json& parametri) {
     std::map<int, std::vector<const riga_nel_file*>> stazioni;
     if (const auto it = scritture_.find(file); it != scritture_.end()) {
         for (const riga_nel_file& r : it->second.righe) {
-            if ((r.tipi >> static_cast<unsigned>(tipo_riga::stazione) & 1u) != 0) {
+            if ((r.tipi & bit_del_tipo(tipo_riga::stazione)) != 0) {
                 stazioni[r.riga].push_back(&r);
             }
         }

@@ -23,7 +23,7 @@
 struct riga_nel_file {
     int riga;             // the keyword's line, from 1
     std::size_t colonna;  // the keyword's byte in its line, from 0
-    uint32_t tipi;        // bit 1 << tipo_riga of every kind the keyword passed
+    uint32_t tipi;        // the kinds the keyword passed, as bit_del_tipo's bits
     struct campo {
         int riga;          // the line the field begins on
         std::string byte;  // as they stand in the file, trailing blanks cut
@@ -148,7 +148,7 @@ private:
     };
     // The row read last that covers the line and starts before the byte `colonna`.
     const riga_nel_file* riga_letta_a(const std::filesystem::path& file, int riga,
-                                                   std::size_t colonna) const;
+                                      std::size_t colonna) const;
     std::map<std::filesystem::path, scritture_file> scritture_;
     long long prossimo_id_ = 1;
 };
