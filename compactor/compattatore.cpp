@@ -129,7 +129,8 @@ int compattatore::controlla_intestazione() {
         return numero(controllo);
     };
     if (voci[85].intero1 != 0 || celle.at(1).valore1 != 0) {
-        return fallito(controllo_intestazione::intero1_occupato, chi_ha_scritto(celle, [](const cella& c) { return c.valore1; }));
+        return fallito(controllo_intestazione::intero1_occupato,
+                       chi_ha_scritto(celle, [](const cella& c) { return c.valore1; }));
     }
     const std::optional<luogo_sorgente> valore2 =
         chi_ha_scritto(celle, [](const cella& c) { return c.valore2; });
@@ -171,8 +172,7 @@ std::filesystem::path compattatore::file_di(file_sorgente file) const {
                                         : nomi_file::sorgente_linea(cartelle_.sorgenti, identita_);
 }
 
-std::string_view compattatore::testo_del_campo(file_sorgente file,
-                                              const campo_letto& campo) const {
+std::string_view compattatore::testo_del_campo(file_sorgente file, const campo_letto& campo) const {
     const std::string_view testo = file == file_sorgente::linea ? testo_linea_ : testo_treno_;
     if (campo.fine > testo.size() || campo.inizio() > campo.fine) {
         return {};

@@ -122,4 +122,3 @@ elenco_controllo controlla_elenco(const cartelle_compattatore& cartelle,
 // The same list made in full.
 std::vector<segnalazione> controlla_sorgenti(const cartelle_compattatore& cartelle,
                                              const identita_scenario& identita, bool senza_linea);
-

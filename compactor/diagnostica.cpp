@@ -117,7 +117,8 @@ std::string nota(const origine_problema& lettura_fermata) {
 
 std::string descrivi(const intestazione_fallita& f) {
     std::string testo = f.origine ? prefisso(*f.origine) : std::string();
-    testo += testa_problema(f.numero, std::nullopt) + ": " + messaggio_intestazione(f.controllo()) + "\n";
+    testo += testa_problema(f.numero, std::nullopt) + ": " + messaggio_intestazione(f.controllo()) +
+             "\n";
     if (f.origine) {
         testo += riga_e_segno(*f.origine);
     }

@@ -206,8 +206,8 @@ void lettura_linea::ripetuta(const riga_formato& r) {
                        ": griglia e tracciato vengono rifatti con questa");
         } else {
             avvisa(avviso::riga_generale_ripetuta, luogo_chiave_,
-                   "\"" + std::string(r.nome) + "\" già data alla riga " +
-                       std::to_string(*prima) + ": vale l'ultima");
+                   "\"" + std::string(r.nome) + "\" già data alla riga " + std::to_string(*prima) +
+                       ": vale l'ultima");
         }
     }
     riga_prima = luogo_chiave_.riga;

@@ -17,7 +17,9 @@ struct luogo_campo {
 struct campo_letto {
     luogo_campo luogo;
     std::size_t fine = 0;
-    std::size_t inizio() const { return luogo.inizio_riga + static_cast<std::size_t>(luogo.colonna) - 1; }
+    std::size_t inizio() const {
+        return luogo.inizio_riga + static_cast<std::size_t>(luogo.colonna) - 1;
+    }
 };
 
 // The source file a field stands in.

@@ -493,12 +493,21 @@ TEST_F(LspScenario, HoverESimboliPrendonoICampiDallaLettura) {
         std::vector<std::string> attese;
     };
     const std::vector<caso> casi = {
-        {"ORVESA SAN FIRMO", "\"Bivio, Nord\"", "Bivio", {"- nome: `\"Bivio, Nord\"`", "- posizione (m): `3100`"}},
-        {"orologio,    17              27            30 ", "orologio,    17              27            30 ", "27",
+        {"ORVESA SAN FIRMO",
+         "\"Bivio, Nord\"",
+         "Bivio",
+         {"- nome: `\"Bivio, Nord\"`", "- posizione (m): `3100`"}},
+        {"orologio,    17              27            30 ",
+         "orologio,    17              27            30 ",
+         "27",
          {"**orologio**", "- ore (h): `17`", "- minuti (min): `27`", "- secondi (s): `30`"}},
-        {"velocita,     800,    90", "velocita,     800\r\n        90", "      90",
+        {"velocita,     800,    90",
+         "velocita,     800\r\n        90",
+         "      90",
          {"**velocità**", "- posizione (m): `800`", "- velocità (km/h): `90`"}},
-        {"velocita,    2050,   110", "- nota -, velocita,    2050,   110", "nota",
+        {"velocita,    2050,   110",
+         "- nota -, velocita,    2050,   110",
+         "nota",
          {"**velocità**", "- posizione (m): `2050`", "- velocità (km/h): `110`"}},
     };
     std::string testo = treno;
@@ -512,10 +521,10 @@ TEST_F(LspScenario, HoverESimboliPrendonoICampiDallaLettura) {
         const std::size_t dove = testo.find(c.dove);
         const std::size_t inizio_riga = testo.rfind('\n', dove) + 1;
         const int riga = static_cast<int>(std::count(testo.begin(), testo.begin() + dove, '\n'));
-        conversazione_ += richiesta(id++, "textDocument/hover",
-                                    {{"textDocument", {{"uri", ut}}},
-                                     {"position",
-                                      {{"line", riga}, {"character", dove - inizio_riga + 1}}}});
+        conversazione_ +=
+            richiesta(id++, "textDocument/hover",
+                      {{"textDocument", {{"uri", ut}}},
+                       {"position", {{"line", riga}, {"character", dove - inizio_riga + 1}}}});
     }
     conversazione_ +=
         richiesta(id, "textDocument/documentSymbol", {{"textDocument", {{"uri", ut}}}}) + chiusura;
@@ -525,7 +534,8 @@ TEST_F(LspScenario, HoverESimboliPrendonoICampiDallaLettura) {
         ASSERT_TRUE(risposta.is_object()) << casi[i].invece;
         const std::string testo_hover = risposta.at("contents").at("value");
         for (const std::string& attesa : casi[i].attese) {
-            EXPECT_NE(testo_hover.find(attesa), std::string::npos) << attesa << " in\n" << testo_hover;
+            EXPECT_NE(testo_hover.find(attesa), std::string::npos) << attesa << " in\n"
+                                                                   << testo_hover;
         }
     }
     bool trovata = false;
