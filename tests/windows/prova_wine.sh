@@ -164,7 +164,16 @@ confronta() {  # NOME STATO_ATTESO COMANDO ARGOMENTI...
   echo "$nome: stato Windows $stato_windows, Linux $stato_linux"
   [ "$stato_linux" -eq "$atteso" ] ||
     errore "$nome: Linux con stato $stato_linux, atteso $atteso"
-  [ "$stato_windows" -eq "$stato_linux" ] || errore "$nome: stati diversi"
+  if [ "$stato_windows" -ne "$stato_linux" ]; then
+    # A status with nothing said on either stream: the same run again with Wine's own
+    # errors on, so that the log shows whether Wine or the program failed.
+    if [ ! -s "$lavoro/$nome.uscita_windows" ] && [ ! -s "$lavoro/$nome.errori_windows" ]; then
+      (cd "$lavoro/windows" && WINEDEBUG=err+all,warn+process,warn+seh \
+        "$wine_" "$windows/compattatore.exe" "$@") >/dev/null 2>"$lavoro/$nome.wine_debug" || true
+      tail -n 30 "$lavoro/$nome.wine_debug"
+    fi
+    errore "$nome: stati diversi"
+  fi
   local flusso
   for flusso in uscita errori; do
     diff <(normalizza "$lavoro/$nome.${flusso}_linux") \
