@@ -19,6 +19,9 @@ export WINEDEBUG=-all
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   { wineboot -i && wineserver -w; } >/dev/null 2>&1 || salta "Wine non riesce a creare il prefisso"
 fi
+# One Wine server for the whole run: each conversation starts a program, and a program
+# started while an idle server is shutting down can fail before it says anything.
+wineserver -p 2>/dev/null || true
 export COMPATTATORE_LSP="$(command -v wine) $windows/compattatore.exe"
 export COMPATTATORE_LSP_UNITA=Z:
 status=0
