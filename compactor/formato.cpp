@@ -28,6 +28,23 @@ bool leggi(std::string_view dati, std::size_t& pos, T& valore) {
     return true;
 }
 
+// A name: its length as a 2-byte signed number, then its bytes.
+void aggiungi(std::string& uscita, const std::string& nome) {
+    aggiungi(uscita, static_cast<int16_t>(nome.size()));
+    uscita += nome;
+}
+
+bool leggi(std::string_view dati, std::size_t& pos, std::string& nome) {
+    int16_t lunghezza = 0;
+    if (!leggi(dati, pos, lunghezza) || lunghezza < 0 ||
+        dati.size() - pos < static_cast<std::size_t>(lunghezza)) {
+        return false;
+    }
+    nome.assign(dati.substr(pos, static_cast<std::size_t>(lunghezza)));
+    pos += static_cast<std::size_t>(lunghezza);
+    return true;
+}
+
 }  // namespace
 
 void aggiungi_cella(std::string& uscita, const cella& c) {
@@ -41,23 +58,8 @@ void aggiungi_voce(std::string& uscita, const voce& v) {
         throw std::length_error("nome di " + std::to_string(v.nome.size()) +
                                 " byte: il formato ne ammette al massimo 32767");
     }
-    aggiungi(uscita, v.marca);
-    aggiungi(uscita, v.dato1);
-    aggiungi(uscita, v.dato2);
-    aggiungi(uscita, v.dato3);
-    aggiungi(uscita, v.segno);
-    aggiungi(uscita, static_cast<int16_t>(v.nome.size()));
-    uscita += v.nome;
-    aggiungi(uscita, v.intero1);
-    aggiungi(uscita, v.intero2);
-    aggiungi(uscita, v.intero3);
-    aggiungi(uscita, v.intero4);
-    aggiungi(uscita, v.intero5);
-    aggiungi(uscita, v.flag1);
-    aggiungi(uscita, v.flag2);
-    aggiungi(uscita, v.flag3);
-    aggiungi(uscita, v.flag4);
-    aggiungi(uscita, v.dato_finale);
+    per_ogni_campo(v, [&uscita](std::string_view, const auto& campo, std::string_view,
+                                const misura&) { aggiungi(uscita, campo); });
 }
 
 void aggiungi_valore(std::string& uscita, const valore_piano& v) {
@@ -68,38 +70,29 @@ void aggiungi_valore(std::string& uscita, const valore_piano& v) {
 std::optional<cella> leggi_cella(std::string_view dati, std::size_t& pos) {
     cella c;
     std::size_t p = pos;
-    if (leggi(dati, p, c.tipo) && leggi(dati, p, c.valore1) && leggi(dati, p, c.valore2) &&
-        leggi(dati, p, c.valore3) && leggi(dati, p, c.valore4) && leggi(dati, p, c.tempo) &&
-        leggi(dati, p, c.codice) && leggi(dati, p, c.montagna) &&
-        leggi(dati, p, c.velocita_limite) && leggi(dati, p, c.pendenza) &&
-        leggi(dati, p, c.aderenza)) {
-        pos = p;
-        return c;
+    bool letta = true;
+    per_ogni_campo(c, [&](std::string_view, auto& campo, const misura&) {
+        letta = letta && leggi(dati, p, campo);
+    });
+    if (!letta) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    pos = p;
+    return c;
 }
 
 std::optional<voce> leggi_voce(std::string_view dati, std::size_t& pos) {
     voce v;
     std::size_t p = pos;
-    int16_t lunghezza = 0;
-    if (!(leggi(dati, p, v.marca) && leggi(dati, p, v.dato1) && leggi(dati, p, v.dato2) &&
-          leggi(dati, p, v.dato3) && leggi(dati, p, v.segno) && leggi(dati, p, lunghezza))) {
+    bool letta = true;
+    per_ogni_campo(v, [&](std::string_view, auto& campo, std::string_view, const misura&) {
+        letta = letta && leggi(dati, p, campo);
+    });
+    if (!letta) {
         return std::nullopt;
     }
-    if (lunghezza < 0 || dati.size() - p < static_cast<std::size_t>(lunghezza)) {
-        return std::nullopt;
-    }
-    v.nome.assign(dati.substr(p, static_cast<std::size_t>(lunghezza)));
-    p += static_cast<std::size_t>(lunghezza);
-    if (leggi(dati, p, v.intero1) && leggi(dati, p, v.intero2) && leggi(dati, p, v.intero3) &&
-        leggi(dati, p, v.intero4) && leggi(dati, p, v.intero5) && leggi(dati, p, v.flag1) &&
-        leggi(dati, p, v.flag2) && leggi(dati, p, v.flag3) && leggi(dati, p, v.flag4) &&
-        leggi(dati, p, v.dato_finale)) {
-        pos = p;
-        return v;
-    }
-    return std::nullopt;
+    pos = p;
+    return v;
 }
 
 std::optional<valore_piano> leggi_valore(std::string_view dati, std::size_t& pos) {

@@ -6,13 +6,34 @@
 #include "compactor/tabella_piano.h"
 
 #include <array>
-#include <cstdint>
+#include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
+
+// How an author reads a stored number: (value + scarto) × fattore, in `unita`; a time of
+// day is read as hh:mm:ss.
+struct misura {
+    std::string_view unita;
+    int32_t scarto = 0;
+    int32_t fattore = 1;
+    bool ora_del_giorno = false;
+};
+namespace misure {
+inline constexpr misura numero{};
+inline constexpr misura metri{"m"};
+inline constexpr misura secondi{"s"};
+inline constexpr misura per_cento{"%"};
+inline constexpr misura passi_di_5_kmh{"km/h", 0, 5};
+inline constexpr misura per_mille_piu_100{"‰", -100, 1};
+inline constexpr misura orario{"", 0, 1, true};
+}  // namespace misure
 
 // One 50 m cell of the track grid (15 bytes in the ".dat" file).
 struct cella {
@@ -29,20 +50,49 @@ struct cella {
     uint8_t aderenza = 0;         // adhesion in percent, low 8 bits
 };
 
-// Values of cella::tipo.
+// The cell's fields in file order, as X(field, how an author reads its value); the field's
+// name is the one every tool shows.
+#define CAMPI_CELLA(X)                         \
+    X(tipo, misure::numero)                    \
+    X(valore1, misure::numero)                 \
+    X(valore2, misure::numero)                 \
+    X(valore3, misure::numero)                 \
+    X(valore4, misure::numero)                 \
+    X(tempo, misure::numero)                   \
+    X(codice, misure::numero)                  \
+    X(montagna, misure::numero)                \
+    X(velocita_limite, misure::passi_di_5_kmh) \
+    X(pendenza, misure::per_mille_piu_100)     \
+    X(aderenza, misure::per_cento)
+
+// Calls f(name, field, misura) for each field of a cell, in file order.
+template <typename C, typename F>
+requires std::same_as<std::remove_cvref_t<C>, cella>
+constexpr void per_ogni_campo(C&& c, F&& f) {
+#define CAMPO_CELLA(campo, come) f(std::string_view(#campo), c.campo, come);
+    CAMPI_CELLA(CAMPO_CELLA)
+#undef CAMPO_CELLA
+}
+
+// Every value of cella::tipo, as X(name, code, what the object is in authors' words).
+#define TIPI_CELLA(X)                                             \
+    X(libera, 0, "")                                              \
+    X(segnale, 1, "segnale")                                      \
+    X(fine_rallentamento, 2, "fine rallentamento")                \
+    X(inizio_rallentamento, 3, "inizio rallentamento")            \
+    X(avviso_rallentamento, 4, "avviso rallentamento")            \
+    X(prima_dell_avviso, 5, "prima dell'avviso")                  \
+    X(indicatore_v_max, 6, "cartello velocit\u00e0 massima")      \
+    X(fermata, 10, "fermata di stazione")                         \
+    X(marcatore_galleria, 11, "marcatore di galleria")            \
+    X(abbattimento_con_valore, 12, "abbattimento con valore")     \
+    X(abbattimento_senza_valore, 13, "abbattimento senza valore") \
+    X(cartello_indicatore, 14, "cartello indicatore")
+
 namespace tipo_cella {
-constexpr uint8_t libera = 0;
-constexpr uint8_t segnale = 1;
-constexpr uint8_t fine_rallentamento = 2;
-constexpr uint8_t inizio_rallentamento = 3;
-constexpr uint8_t avviso_rallentamento = 4;
-constexpr uint8_t prima_dell_avviso = 5;
-constexpr uint8_t indicatore_v_max = 6;
-constexpr uint8_t fermata = 10;
-constexpr uint8_t marcatore_galleria = 11;
-constexpr uint8_t abbattimento_con_valore = 12;
-constexpr uint8_t abbattimento_senza_valore = 13;
-constexpr uint8_t cartello_indicatore = 14;
+#define TIPO_CELLA_COSTANTE(nome, codice, parole) constexpr uint8_t nome = codice;
+TIPI_CELLA(TIPO_CELLA_COSTANTE)
+#undef TIPO_CELLA_COSTANTE
 }  // namespace tipo_cella
 
 // Objects are placed only on free cells; a tunnel marker counts as free.
@@ -69,6 +119,39 @@ struct voce {
     uint8_t flag4 = 0;
     int32_t dato_finale = 0;
 };
+
+// The record's fields in file order, as X(field, what it holds in a station's record, how
+// an author reads it there). A field's meaning depends on the record; a station's, from
+// record 1 upward, is the one authors meet most. "colonna N" is the station row's column
+// that the field keeps as read.
+#define CAMPI_VOCE(X)                        \
+    X(marca, "tipo", misure::numero)         \
+    X(dato1, "inizio", misure::metri)        \
+    X(dato2, "fine", misure::metri)          \
+    X(dato3, "posizione", misure::metri)     \
+    X(segno, "colonna 4", misure::numero)    \
+    X(nome, "nome", misure::numero)          \
+    X(intero1, "colonna 7", misure::numero)  \
+    X(intero2, "colonna 8", misure::numero)  \
+    X(intero3, "colonna 10", misure::numero) \
+    X(intero4, "colonna 11", misure::numero) \
+    X(intero5, "colonna 12", misure::numero) \
+    X(flag1, "colonna 9", misure::numero)    \
+    X(flag2, "sosta", misure::secondi)       \
+    X(flag3, "colonna 6", misure::numero)    \
+    X(flag4, "colonna 5", misure::numero)    \
+    X(dato_finale, "partenza", misure::orario)
+
+// Calls f(name, field, what it holds in a station's record, misura) for each field of a
+// record, in file order.
+template <typename V, typename F>
+requires std::same_as<std::remove_cvref_t<V>, voce>
+constexpr void per_ogni_campo(V&& v, F&& f) {
+#define CAMPO_VOCE(campo, in_stazione, come) \
+    f(std::string_view(#campo), v.campo, std::string_view(in_stazione), come);
+    CAMPI_VOCE(CAMPO_VOCE)
+#undef CAMPO_VOCE
+}
 
 // The longest route the compactor accepts, and how far the grid and the plan reach beyond
 // a route's end: together they bound every compact file a run can write.

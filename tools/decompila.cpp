@@ -897,12 +897,13 @@ compattazione compatta_in_prova(const identita_scenario& identita, const std::st
     return r;
 }
 
+// A cell's fields as mostra names them, all of them.
 std::string descrivi_cella(const cella& c) {
-    return formatta(
-        "tipo %d, valori %d %d %d %d, tempo %d, codice %d, montagna %d, velocità %d, "
-        "pendenza %d, aderenza %d",
-        c.tipo, c.valore1, c.valore2, c.valore3, c.valore4, c.tempo, c.codice, c.montagna,
-        c.velocita_limite, c.pendenza, c.aderenza);
+    std::string testo;
+    per_ogni_campo(c, [&testo](std::string_view nome, auto valore, const misura&) {
+        testo += (testo.empty() ? "" : ", ") + std::string(nome) + " " + std::to_string(valore);
+    });
+    return testo;
 }
 
 bool celle_uguali(const cella& a, const cella& b) {

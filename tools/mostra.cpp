@@ -1,4 +1,5 @@
 // The mostra command: one compact file decoded into a table an author can read.
+#include "compactor/leggibile.h"
 #include "compactor/modello.h"
 #include "compactor/tabella_piano.h"
 #include "compactor/testo.h"
@@ -11,28 +12,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <string_view>
+#include <type_traits>
 #include <variant>
-
-// The object a cell holds, by its tipo, as mostra and the vedi page name it.
-const char* nome_oggetto(uint8_t tipo) {
-    switch (tipo) {
-        case tipo_cella::libera: return "";
-        case tipo_cella::segnale: return "segnale";
-        case tipo_cella::fine_rallentamento: return "fine rallentamento";
-        case tipo_cella::inizio_rallentamento: return "inizio rallentamento";
-        case tipo_cella::avviso_rallentamento: return "avviso rallentamento";
-        case tipo_cella::prima_dell_avviso: return "prima dell'avviso";
-        case tipo_cella::indicatore_v_max: return "cartello velocità massima";
-        case tipo_cella::fermata: return "fermata di stazione";
-        case tipo_cella::marcatore_galleria: return "marcatore di galleria";
-        case tipo_cella::abbattimento_con_valore: return "abbattimento con valore";
-        case tipo_cella::abbattimento_senza_valore: return "abbattimento senza valore";
-        case tipo_cella::cartello_indicatore: return "cartello indicatore";
-        default: return "tipo sconosciuto";
-    }
-}
 
 namespace {
 
@@ -43,9 +28,32 @@ std::string formatta(const char* modello, auto... valori) {
 }
 
 bool vuota(const cella& c) {
-    return c.tipo == 0 && c.valore1 == 0 && c.valore2 == 0 && c.valore3 == 0 && c.valore4 == 0 &&
-           c.tempo == 0 && c.codice == 0 && c.montagna == 0 && c.velocita_limite == 0 &&
-           c.pendenza == 0 && c.aderenza == 0;
+    bool vuota = true;
+    per_ogni_campo(c, [&vuota](std::string_view, auto valore, const misura&) {
+        vuota = vuota && valore == 0;
+    });
+    return vuota;
+}
+
+// How the fields not read as plain numbers turn into an author's units.
+std::string spiegazione_misure() {
+    std::string testo;
+    per_ogni_campo(cella{}, [&testo](std::string_view nome, auto, const misura& come) {
+        if (come.unita.empty()) {
+            return;
+        }
+        std::string calcolo(nome);
+        if (come.scarto != 0) {
+            calcolo += (come.scarto < 0 ? " - " : " + ") + std::to_string(std::abs(come.scarto));
+        }
+        if (come.fattore != 1) {
+            calcolo += " × " + std::to_string(come.fattore);
+        }
+        const bool cambia = come.scarto != 0 || come.fattore != 1;
+        testo += (testo.empty() ? "" : "; ") + calcolo + (cambia ? " = " : " in ") +
+                 std::string(come.unita);
+    });
+    return testo;
 }
 
 void mostra_celle(const std::filesystem::path& file) {
@@ -53,12 +61,12 @@ void mostra_celle(const std::filesystem::path& file) {
     const std::size_t ultima = celle.size() - 1;
     std::cout << file.string() << ": " << celle.size() << " celle da 50 m (0 - " << ultima
               << ", fino a " << ultima * 50 << " m)\n"
-              << "velocita_limite in unità di 5 km/h; pendenza = per mille + 100; aderenza in "
-                 "per cento\n\n";
-    std::cout << formatta("%6s %7s %4s %7s %7s %7s %7s %5s %6s %8s %15s %8s %8s  %s\n", "cella",
-                          "m", "tipo", "valore1", "valore2", "valore3", "valore4", "tempo",
-                          "codice", "montagna", "velocita_limite", "pendenza", "aderenza",
-                          "oggetto");
+              << spiegazione_misure() << "\n\n";
+    // Each column as wide as its field's name, which is wider than any of its values.
+    std::cout << formatta("%6s %7s", "cella", "m");
+    per_ogni_campo(cella{},
+                   [](std::string_view nome, auto, const misura&) { std::cout << " " << nome; });
+    std::cout << "  oggetto\n";
     std::size_t vuote = 0;
     for (std::size_t i = 0; i < celle.size(); ++i) {
         const cella& c = celle[i];
@@ -66,10 +74,11 @@ void mostra_celle(const std::filesystem::path& file) {
             ++vuote;
             continue;
         }
-        std::cout << formatta("%6zu %7zu %4u %7d %7d %7d %7d %5u %6u %8u %15u %8u %8u  %s\n", i,
-                              i * 50, c.tipo, c.valore1, c.valore2, c.valore3, c.valore4, c.tempo,
-                              c.codice, c.montagna, c.velocita_limite, c.pendenza, c.aderenza,
-                              nome_oggetto(c.tipo));
+        std::cout << formatta("%6zu %7zu", i, i * 50);
+        per_ogni_campo(c, [](std::string_view nome, auto valore, const misura&) {
+            std::cout << formatta(" %*d", static_cast<int>(nome.size()), int{valore});
+        });
+        std::cout << "  " << nome_tipo_cella(c.tipo) << "\n";
     }
     std::cout << "\n" << vuote << " celle vuote non elencate\n";
 }
@@ -157,29 +166,20 @@ void mostra_piano(const std::filesystem::path& file) {
 
 std::string campi_voce(const voce& v) {
     std::string campi;
-    const auto aggiungi = [&campi](const char* nome, long long valore) {
-        if (valore != 0) {
-            campi += formatta("%s%s=%lld", campi.empty() ? "" : " ", nome, valore);
-        }
-    };
-    aggiungi("marca", v.marca);
-    aggiungi("dato1", v.dato1);
-    aggiungi("dato2", v.dato2);
-    aggiungi("dato3", v.dato3);
-    aggiungi("segno", v.segno);
-    if (!v.nome.empty()) {
-        campi += std::string(campi.empty() ? "" : " ") + "nome=" + nome_leggibile(v.nome);
-    }
-    aggiungi("intero1", v.intero1);
-    aggiungi("intero2", v.intero2);
-    aggiungi("intero3", v.intero3);
-    aggiungi("intero4", v.intero4);
-    aggiungi("intero5", v.intero5);
-    aggiungi("flag1", v.flag1);
-    aggiungi("flag2", v.flag2);
-    aggiungi("flag3", v.flag3);
-    aggiungi("flag4", v.flag4);
-    aggiungi("dato_finale", v.dato_finale);
+    per_ogni_campo(
+        v, [&campi](std::string_view nome, const auto& valore, std::string_view, const misura&) {
+            std::string testo;
+            if constexpr (std::is_same_v<std::decay_t<decltype(valore)>, std::string>) {
+                if (!valore.empty()) {
+                    testo = nome_leggibile(valore);
+                }
+            } else if (valore != 0) {
+                testo = std::to_string(valore);
+            }
+            if (!testo.empty()) {
+                campi += (campi.empty() ? "" : " ") + std::string(nome) + "=" + testo;
+            }
+        });
     return campi;
 }
 

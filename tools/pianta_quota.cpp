@@ -2,6 +2,8 @@
 // 0 at the start, with the mountain spans marked along its foot.
 #include "tools/pianta_profili.h"
 
+#include "compactor/leggibile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -10,11 +12,13 @@
 namespace {
 
 // Height at the start of each cell with track values and at the end of the last one: a
-// cell's gradient is stored as 100 plus per mille, over its 50 metres.
+// cell's gradient in per mille, over its 50 metres.
 std::vector<double> quote_celle(const scenario_letto& s, std::size_t celle_utili) {
+    constexpr misura per_mille = misura_della_cella("pendenza");
     std::vector<double> quota(celle_utili + 1, 0.0);
     for (std::size_t i = 0; i < celle_utili; ++i) {
-        quota[i + 1] = quota[i] + (static_cast<double>(s.celle[i].pendenza) - 100) * 0.05;
+        quota[i + 1] =
+            quota[i] + static_cast<double>(numero_in_unita(s.celle[i].pendenza, per_mille)) * 0.05;
     }
     return quota;
 }

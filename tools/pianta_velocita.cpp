@@ -2,6 +2,8 @@
 // and the speed signs along its foot.
 #include "tools/pianta_profili.h"
 
+#include "compactor/leggibile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -9,8 +11,10 @@
 void disegna_velocita(scrittore_svg& svg, const scenario_letto& s, const impaginazione_profili& p) {
     const double cima = p.cima_velocita();
     const double alto = profili::alto_velocita;
-    // A cell's limit is stored in steps of 5 km/h.
-    const auto kmh = [&](std::size_t i) { return s.celle[i].velocita_limite * 5.0; };
+    constexpr misura in_kmh = misura_della_cella("velocita_limite");
+    const auto kmh = [&](std::size_t i) {
+        return static_cast<double>(numero_in_unita(s.celle[i].velocita_limite, in_kmh));
+    };
     double massima = 0;
     for (std::size_t i = 0; i < p.celle_utili; ++i) {
         massima = std::max(massima, kmh(i));

@@ -62,8 +62,6 @@ int controlla_scenario(const std::filesystem::path& cartella, const identita_sce
 int comando_controlla(const std::filesystem::path& cartella, const identita_scenario& identita,
                       const opzioni_controllo& opzioni);
 int comando_mostra(const std::filesystem::path& file);
-// The object a cell holds, by its tipo, in words ("segnale", "" for none).
-const char* nome_oggetto(uint8_t tipo);
 // A general record's fields as mostra lists them, "marca=25 dato1=3000 nome=\"...\" ...",
 // those at zero and an empty name left out ("" for an empty record).
 std::string campi_voce(const voce& v);

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <type_traits>
 
 namespace {
 
@@ -36,56 +37,82 @@ void metti_le(std::string& byte, T valore) {
     byte.append(b, sizeof(T));
 }
 
-template <typename T, typename F>
-std::string colonna_celle(const std::vector<cella>& celle, F campo) {
-    std::string byte;
-    byte.reserve(celle.size() * sizeof(T));
-    for (const cella& c : celle) {
-        metti_le<T>(byte, static_cast<T>(campo(c)));
-    }
-    return in_base64(byte);
+// How the page reads a stored number in an author's units.
+json misura_json(const misura& come) {
+    return {{"unita", come.unita},
+            {"scarto", come.scarto},
+            {"fattore", come.fattore},
+            {"orario", come.ora_del_giorno}};
 }
 
+// Each field of the cells as a column in its own width, under its name, with the list of
+// the fields that tells the page how to read them.
 json celle_json(const std::vector<cella>& celle) {
+    json campi = json::array();
+    std::vector<std::string> colonne;  // one per field, in file order
+    per_ogni_campo(cella{}, [&](std::string_view nome, auto zero, const misura& come) {
+        json campo = misura_json(come);
+        campo["nome"] = nome;
+        campo["byte"] = sizeof zero;
+        campo["segno"] = std::is_signed_v<decltype(zero)>;
+        campi.push_back(std::move(campo));
+        colonne.emplace_back().reserve(celle.size() * sizeof zero);
+    });
+    for (const cella& c : celle) {
+        std::size_t k = 0;
+        per_ogni_campo(c, [&](std::string_view, auto valore, const misura&) {
+            metti_le(colonne[k++], valore);
+        });
+    }
     json j;
     j["n"] = celle.size();
-    // Each field in its own width, under the name mostra gives it.
-    j["tipo"] = colonna_celle<uint8_t>(celle, [](const cella& c) { return c.tipo; });
-    j["valore1"] = colonna_celle<int16_t>(celle, [](const cella& c) { return c.valore1; });
-    j["valore2"] = colonna_celle<int16_t>(celle, [](const cella& c) { return c.valore2; });
-    j["valore3"] = colonna_celle<int16_t>(celle, [](const cella& c) { return c.valore3; });
-    j["valore4"] = colonna_celle<int16_t>(celle, [](const cella& c) { return c.valore4; });
-    j["tempo"] = colonna_celle<uint8_t>(celle, [](const cella& c) { return c.tempo; });
-    j["codice"] = colonna_celle<uint8_t>(celle, [](const cella& c) { return c.codice; });
-    j["montagna"] = colonna_celle<uint8_t>(celle, [](const cella& c) { return c.montagna; });
-    j["velocita_limite"] =
-        colonna_celle<uint8_t>(celle, [](const cella& c) { return c.velocita_limite; });
-    j["pendenza"] = colonna_celle<uint8_t>(celle, [](const cella& c) { return c.pendenza; });
-    j["aderenza"] = colonna_celle<uint8_t>(celle, [](const cella& c) { return c.aderenza; });
+    for (std::size_t k = 0; k < colonne.size(); ++k) {
+        j[campi[k]["nome"].get<std::string>()] = in_base64(colonne[k]);
+    }
+    j["campi"] = std::move(campi);
     return j;
 }
 
+// The records by their fields' names, and the list of the fields with what each holds in a
+// station's record.
 json voci_json(const std::vector<voce>& voci) {
     json elenco = json::array();
     for (const voce& v : voci) {
-        elenco.push_back({{"marca", v.marca},
-                          {"dato1", v.dato1},
-                          {"dato2", v.dato2},
-                          {"dato3", v.dato3},
-                          {"segno", v.segno},
-                          {"nome", testo_utf8(v.nome)},
-                          {"intero1", v.intero1},
-                          {"intero2", v.intero2},
-                          {"intero3", v.intero3},
-                          {"intero4", v.intero4},
-                          {"intero5", v.intero5},
-                          {"flag1", v.flag1},
-                          {"flag2", v.flag2},
-                          {"flag3", v.flag3},
-                          {"flag4", v.flag4},
-                          {"dato_finale", v.dato_finale}});
+        json record = json::object();
+        per_ogni_campo(v, [&record](std::string_view nome, const auto& valore, std::string_view,
+                                    const misura&) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(valore)>, std::string>) {
+                record[std::string(nome)] = testo_utf8(valore);
+            } else {
+                record[std::string(nome)] = valore;
+            }
+        });
+        elenco.push_back(std::move(record));
     }
     return elenco;
+}
+
+json campi_voce_json() {
+    json campi = json::array();
+    per_ogni_campo(voce{}, [&campi](std::string_view nome, const auto&,
+                                    std::string_view in_stazione, const misura& come) {
+        json campo = misura_json(come);
+        campo["nome"] = nome;
+        campo["in_stazione"] = in_stazione;
+        campi.push_back(std::move(campo));
+    });
+    return campi;
+}
+
+// The cell types by name, and the names authors read by code.
+json tipi_cella_json() {
+    json tipi = {{"codici", json::object()}, {"nomi", json::object()}};
+#define TIPO_CELLA_JSON(nome, codice, parole) \
+    tipi["codici"][#nome] = codice;           \
+    tipi["nomi"][std::to_string(codice)] = parole;
+    TIPI_CELLA(TIPO_CELLA_JSON)
+#undef TIPO_CELLA_JSON
+    return tipi;
 }
 
 // The checker's entries as controlla --formato=json writes them, the file by its name.
@@ -219,13 +246,6 @@ piano_codificato codifica_piano(const std::vector<punto>& piano) {
 std::string pagina_vedi(const scenario_letto& s, const identita_scenario& identita,
                         const contesto_pagina& contesto) {
     const piano_codificato piano = codifica_piano(s.piano);
-    json nomi = json::object();
-    for (int tipo = 0; tipo < 256; ++tipo) {
-        const std::string nome = nome_oggetto(static_cast<uint8_t>(tipo));
-        if (nome != "tipo sconosciuto") {
-            nomi[std::to_string(tipo)] = nome;
-        }
-    }
     json dati = {
         {"scenario", identita.nome_scenario},
         {"treno", identita.numero_treno},
@@ -239,8 +259,9 @@ std::string pagina_vedi(const scenario_letto& s, const identita_scenario& identi
           {"y", piano.y}}},
         {"celle", celle_json(s.celle)},
         {"voci", voci_json(s.voci)},
+        {"campi_voce", campi_voce_json()},
         {"stazioni", s.stazioni},
-        {"nomi_oggetto", nomi},
+        {"tipi_cella", tipi_cella_json()},
         {"sorgenti", contesto.sorgenti},
         {"avviso", contesto.avviso ? json(*contesto.avviso) : json()},
         {"segnalazioni", segnalazioni_json(contesto.segnalazioni)},

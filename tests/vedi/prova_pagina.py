@@ -228,8 +228,8 @@ def pagina_portata(p, compattatore, cartella, schermate):
     campi = p.js("""const t = document.getElementById('campi_cella'); if (!t) return {};
         const r = {}; for (const tr of t.rows) r[tr.cells[0].textContent] = tr.cells[1].textContent; return r;""")
     atteso = {"cella": "17", "m": "850", "tipo": "6", "valore1": "1700", "valore2": "1800",
-              "valore3": "1800", "valore4": "0", "velocita_limite": "18", "pendenza": "104",
-              "aderenza": "100", "oggetto": "cartello velocità massima"}
+              "valore3": "1800", "valore4": "0", "velocita_limite": "18 (90 km/h)",
+              "pendenza": "104 (4 ‰)", "aderenza": "100 %", "oggetto": "cartello velocità massima"}
     p.controlla(all(campi.get(k) == v for k, v in atteso.items()), f"cell 17 pointed at: {campi}")
 
     # Pointing at a signal's mark shows its codes: the first signal cell mostra lists,

@@ -4,6 +4,7 @@
 
 #include "compactor/compattatore.h"
 #include "compactor/esecuzione.h"
+#include "compactor/leggibile.h"
 #include "compactor/righe_formato.h"
 #include "compactor/testo.h"
 #include "comune/errore_esecuzione.h"
@@ -819,29 +820,20 @@ void server_lsp::pubblica(const std::filesystem::path& file, std::vector<diagnos
 
 namespace {
 
-// A cell's fields as mostra names them, those at zero left out, then its object.
+// A cell's fields as mostra names them, those at zero left out and those with a unit also
+// in it, then its object.
 std::string campi_cella(const cella& c) {
     std::string campi;
-    const auto aggiungi = [&campi](const char* nome, long long valore) {
+    per_ogni_campo(c, [&campi](std::string_view nome, auto valore, const misura& come) {
         if (valore != 0) {
-            campi += std::string(campi.empty() ? "" : " ") + nome + "=" + std::to_string(valore);
+            campi +=
+                (campi.empty() ? "" : " ") + std::string(nome) + "=" + valore_e_unita(valore, come);
         }
-    };
-    aggiungi("tipo", c.tipo);
-    aggiungi("valore1", c.valore1);
-    aggiungi("valore2", c.valore2);
-    aggiungi("valore3", c.valore3);
-    aggiungi("valore4", c.valore4);
-    aggiungi("tempo", c.tempo);
-    aggiungi("codice", c.codice);
-    aggiungi("montagna", c.montagna);
-    aggiungi("velocita_limite", c.velocita_limite);
-    aggiungi("pendenza", c.pendenza);
-    aggiungi("aderenza", c.aderenza);
+    });
     if (campi.empty()) {
         return "(vuota)";
     }
-    const std::string oggetto = nome_oggetto(c.tipo);
+    const std::string oggetto(nome_tipo_cella(c.tipo));
     return oggetto.empty() ? campi : campi + " (" + oggetto + ")";
 }
 

@@ -34,19 +34,40 @@
     return { n, x, y };
   }
   const P = piano();
-  const campiCella = [["tipo", Uint8Array], ["valore1", Int16Array], ["valore2", Int16Array],
-    ["valore3", Int16Array], ["valore4", Int16Array], ["tempo", Uint8Array], ["codice", Uint8Array],
-    ["montagna", Uint8Array], ["velocita_limite", Uint8Array], ["pendenza", Uint8Array],
-    ["aderenza", Uint8Array]];
+  // The cells' fields, each in its width, with how an author reads it, as the program sends them.
+  const campiCella = D.celle.campi;
   const C = { n: D.celle.n };
-  for (const [nome, Tipo] of campiCella) C[nome] = new Tipo(byte(D.celle[nome]).buffer);
+  const misuraDi = {};
+  for (const f of campiCella) {
+    const Tipo = f.byte === 2 ? (f.segno ? Int16Array : Uint16Array) : (f.segno ? Int8Array : Uint8Array);
+    C[f.nome] = new Tipo(byte(D.celle[f.nome]).buffer);
+    misuraDi[f.nome] = f;
+  }
+  // A stored number in the author's unit: as a number to draw, and as text.
+  const inUnita = (f, v) => (v + f.scarto) * f.fattore;
+  function ora(s) {
+    const h = Math.floor(s / 3600), m = Math.floor(s % 3600 / 60), x = s % 60;
+    return [h, m, x].map((n) => String(n).padStart(2, "0")).join(":");
+  }
+  function testoInUnita(f, v) {
+    const n = inUnita(f, v);
+    return f.orario ? ora(n) : f.unita ? n + " " + f.unita : String(n);
+  }
+  // The stored number and, where the unit changes it, what it reads: "18 (90 km/h)".
+  function valoreEUnita(f, v) {
+    if (!f.unita && !f.orario) return String(v);
+    return f.scarto || f.fattore !== 1 || f.orario ? v + " (" + testoInUnita(f, v) + ")" : testoInUnita(f, v);
+  }
+  const inColonna = (nome) => Float64Array.from(C[nome], (v) => inUnita(misuraDi[nome], v));
+  const kmh = inColonna("velocita_limite"), permille = inColonna("pendenza");
+  const tipo = D.tipi_cella.codici, nomiOggetto = D.tipi_cella.nomi;
   // Cells 0 to n - 3 carry the track values; the last three carry none.
   const utili = C.n > 3 ? C.n - 3 : C.n;
   const fine = Math.max(utili * 50, 1);
   const quota = new Float64Array(utili + 1);
-  for (let i = 0; i < utili; i++) quota[i + 1] = quota[i] + (C.pendenza[i] - 100) * 0.05;
+  for (let i = 0; i < utili; i++) quota[i + 1] = quota[i] + permille[i] * 0.05;
   let vmax = 10;
-  for (let c = 0; c < utili; c++) vmax = Math.max(vmax, C.velocita_limite[c] * 5);
+  for (let c = 0; c < utili; c++) vmax = Math.max(vmax, kmh[c]);
   vmax = Math.ceil(vmax / 20) * 20;
   const voci = D.voci;
   const stazioni = D.stazioni.map((k) => ({ k, v: voci[k],
@@ -55,10 +76,9 @@
   const oggetti = [];
   for (let i = 0; i < C.n; i++) {
     const t = C.tipo[i];
-    if (t !== 0 && t !== 10 && t !== 11) oggetti.push({ c: i, t, m: i > 0 ? (i - 1) * 50 : 0 });
+    if (t !== tipo.libera && t !== tipo.fermata && t !== tipo.marcatore_galleria) oggetti.push({ c: i, t, m: i > 0 ? (i - 1) * 50 : 0 });
   }
   const problemi = D.segnalazioni;
-  const nomiOggetto = D.nomi_oggetto;
 
   // ---- The view ------------------------------------------------------------------------
   const minimo = 50;
@@ -271,7 +291,7 @@
       const tipi = [new Path2D(), new Path2D(), new Path2D()];
       for (const o of visti) {
         const p = schermoMappa(indice(o.m));
-        tipi[o.t === 1 ? 0 : o.t === 6 ? 1 : 2].rect(p[0] - 2.5, p[1] - 2.5, 5, 5);
+        tipi[o.t === tipo.segnale ? 0 : o.t === tipo.indicatore_v_max ? 1 : 2].rect(p[0] - 2.5, p[1] - 2.5, 5, 5);
       }
       ctx.fillStyle = colore.rallentamento; ctx.fill(tipi[2]);
       ctx.fillStyle = colore.cartello; ctx.fill(tipi[1]);
@@ -336,8 +356,8 @@
   const serie = {
     montagna: livelli(utili, (c) => C.montagna[c] ? 1 : 0),
     quota: livelli(utili + 1, (c) => quota[c]),
-    pendenza: livelli(utili, (c) => C.pendenza[c] - 100),
-    velocita: livelli(utili, (c) => C.velocita_limite[c] * 5),
+    pendenza: livelli(utili, (c) => permille[c]),
+    velocita: livelli(utili, (c) => kmh[c]),
   };
   // Per pixel column, the lowest and highest of a series over the cells c0 to c1 - 1 there.
   // For a line (unita), each column also reaches the one before, so that a step between
@@ -402,7 +422,7 @@
     ctx.stroke();
     // Gradients: bars about the zero line, uphill above, downhill below.
     let gmax = 1;
-    for (let c = c0; c < c1; c++) gmax = Math.max(gmax, Math.abs(C.pendenza[c] - 100));
+    for (let c = c0; c < c1; c++) gmax = Math.max(gmax, Math.abs(permille[c]));
     const zero = (gAlto + gBasso) / 2, sc = (gBasso - gAlto) / 2 / gmax;
     ctx.strokeStyle = colore.griglia; ctx.beginPath(); ctx.moveTo(sinistra, zero + 0.5); ctx.lineTo(t.w - destra, zero + 0.5); ctx.stroke();
     const salite = new Path2D(), discese = new Path2D();
@@ -445,7 +465,7 @@
       ctx.fillStyle = colore.velocita; ctx.fill(colonne);
     } else {
       for (let c = c0; c < c1; c++) {
-        const v = y(C.velocita_limite[c] * 5);
+        const v = y(kmh[c]);
         if (c === c0) ctx.moveTo(xDi(c * 50), v); else ctx.lineTo(xDi(c * 50), v);
         ctx.lineTo(xDi(c * 50 + 50), v);
       }
@@ -457,7 +477,7 @@
     const ultimo = [-10, -10, -10];
     for (const o of oggetti) {
       if (o.m < vista.da || o.m > vista.a) continue;
-      const x = xDi(o.m), k = o.t === 1 ? 0 : o.t === 6 ? 1 : 2;
+      const x = xDi(o.m), k = o.t === tipo.segnale ? 0 : o.t === tipo.indicatore_v_max ? 1 : 2;
       if (x - ultimo[k] < 1) continue;
       ultimo[k] = x;
       if (k === 0) { segnali.moveTo(x, basso - 12); segnali.lineTo(x - 5, basso); segnali.lineTo(x + 5, basso); segnali.closePath(); }
@@ -529,15 +549,11 @@
   }
   function campiCellaDi(c) {
     const r = [["cella", c], ["m", c * 50]];
-    for (const [nome] of campiCella) r.push([nome, C[nome][c]]);
+    for (const f of campiCella) {
+      r.push([f.nome, valoreEUnita(f, C[f.nome][c])]);
+    }
     r.push(["oggetto", nomiOggetto[C.tipo[c]] !== undefined ? nomiOggetto[C.tipo[c]] : "tipo sconosciuto"]);
     return r;
-  }
-  const campiVoce = ["marca", "dato1", "dato2", "dato3", "segno", "nome", "intero1", "intero2", "intero3",
-    "intero4", "intero5", "flag1", "flag2", "flag3", "flag4", "dato_finale"];
-  function ora(s) {
-    const h = Math.floor(s / 3600), m = Math.floor(s % 3600 / 60), x = s % 60;
-    return [h, m, x].map((n) => String(n).padStart(2, "0")).join(":");
   }
   function dettagliStazione(s) {
     const v = s.v;
@@ -545,7 +561,11 @@
       ["da – a", v.dato1 + " – " + v.dato2 + " m"], ["lunghezza", (v.dato2 - v.dato1) + " m"],
       ["sosta", v.flag2 ? v.flag2 + " s" : "nessuna"],
       ["partenza", v.dato_finale ? ora(v.dato_finale) : "—"]];
-    for (const k of campiVoce) if (k !== "nome") r.push([k, v[k]]);
+    // Then every field of the record, named as the station row's column it keeps.
+    for (const f of D.campi_voce) {
+      if (f.nome === "nome") continue;
+      r.push([f.nome + " (" + f.in_stazione + ")", valoreEUnita(f, v[f.nome])]);
+    }
     return r;
   }
   // What is at metre m: the cell, an object drawn within a few pixels, the station around.
@@ -562,7 +582,7 @@
       if (vicino) {
         const nome = nomiOggetto[vicino.t] || "oggetto";
         box.append(el("h3", nome + " a " + vicino.m + " m (cella " + vicino.c + ")"));
-        box.append(tabellaCampi(vicino.t === 1 ?
+        box.append(tabellaCampi(vicino.t === tipo.segnale ?
           [["valore1", C.valore1[vicino.c]], ["valore2", C.valore2[vicino.c]], ["valore3", C.valore3[vicino.c]],
             ["valore4", C.valore4[vicino.c]], ["tempo", C.tempo[vicino.c]], ["codice", C.codice[vicino.c]]] :
           campiCellaDi(vicino.c)));
