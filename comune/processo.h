@@ -16,3 +16,10 @@ void prepara_processo();
 // the GUI subsystem has no standard streams to guard and a console program gets its own
 // from the system.
 void assicura_flussi_standard();
+
+// Whether standard error goes to a terminal, where a progress line can be redrawn.
+bool errori_su_terminale();
+
+// Standard input and output as bytes: on Windows their CR LF translation is turned off, so
+// that a byte count framed in a message stays true; nothing to do on Linux.
+void flussi_binari();

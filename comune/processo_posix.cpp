@@ -52,3 +52,9 @@ void assicura_flussi_standard() {
         }
     }
 }
+
+bool errori_su_terminale() {
+    return ::isatty(STDERR_FILENO) != 0;
+}
+
+void flussi_binari() {}

@@ -6,6 +6,10 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <cstdio>
+
 namespace {
 
 // Ctrl-C, Ctrl-Break and the console's close remove the run's own temporary files (the
@@ -25,3 +29,12 @@ void prepara_processo() {
 }
 
 void assicura_flussi_standard() {}
+
+bool errori_su_terminale() {
+    return _isatty(_fileno(stderr)) != 0;
+}
+
+void flussi_binari() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+}

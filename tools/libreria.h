@@ -24,6 +24,3 @@ struct opzioni_libreria {
 // header check failed, else 3 if any has a problem, else 0.
 int esegui_libreria(const std::filesystem::path& cartella, const opzioni_libreria& opzioni,
                     std::ostream& uscita, std::ostream& errori);
-
-// Whether standard error is a terminal.
-bool errori_su_terminale();

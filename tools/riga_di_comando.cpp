@@ -3,11 +3,12 @@
 // formatter, and CLI11's findings become one-line Italian messages with status 64.
 #include "tools/riga_di_comando.h"
 
+#include "comune/processo.h"
 #include "comune/stato_uscita.h"
-#include "tools/errore_uso.h"
 #include "tools/decompila.h"
-#include "tools/lsp/server.h"
+#include "tools/errore_uso.h"
 #include "tools/libreria.h"
+#include "tools/lsp/server.h"
 #include "tools/osserva.h"
 #include "tools/scenari.h"
 #include "tools/strumento.h"

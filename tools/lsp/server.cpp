@@ -9,6 +9,7 @@
 #include "compactor/testo.h"
 #include "comune/errore_esecuzione.h"
 #include "comune/identita.h"
+#include "comune/processo.h"
 #include "comune/sistema_file.h"
 #include "tools/lsp/messaggi.h"
 #include "tools/strumento.h"
@@ -19,11 +20,6 @@
 #include <iostream>
 #include <sstream>
 #include <system_error>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #ifndef VERSIONE_PROGRAMMI
 #define VERSIONE_PROGRAMMI "0"
@@ -1183,10 +1179,7 @@ bool server_lsp::compatta(const std::filesystem::path& file, std::string& esito)
 int comando_lsp(std::size_t limite) {
     // The framing counts bytes: no translation of line ends on Windows, and no stdio
     // buffering in between.
-#ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    flussi_binari();
     std::ios::sync_with_stdio(false);
     opzioni_lsp opzioni;
     opzioni.limite_per_file = limite;
