@@ -295,9 +295,8 @@ TEST(Lsp, TestoInWindows1252EColonne) {
 class LspScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::streambuf* prima = std::cout.rdbuf(nullptr);
-        comando_esporta(cartella.percorso());
-        std::cout.rdbuf(prima);
+        std::ostringstream nomi;
+        comando_esporta(cartella.percorso(), nomi);
         linea = leggi_tutto(file_linea());
         treno = leggi_tutto(file_treno());
     }

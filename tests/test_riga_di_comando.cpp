@@ -29,6 +29,17 @@ bool vuota(const fs::path& cartella) {
     return fs::is_empty(cartella);
 }
 
+// A command line run in this process, on streams of its own.
+esito_comando in_processo(const std::vector<std::string>& riga) {
+    std::istringstream ingresso;
+    std::ostringstream uscita, errori;
+    esito_comando esito;
+    esito.stato = esegui_riga_di_comando(riga, {ingresso, uscita, errori});
+    esito.uscita = uscita.str();
+    esito.errori = errori.str();
+    return esito;
+}
+
 }  // namespace
 
 TEST(RigaDiComando, AiutoDiOgniComandoNonScriveNullaEIlSuoEsempioGira) {
@@ -108,6 +119,17 @@ TEST(RigaDiComando, OgniUsoErratoDettoInUnaRigaCon64) {
          "compattatore mostra: argomento in più: b (aiuto: compattatore help mostra)\n"},
         {{"compatta", "--senza-linea=forse", "d", "S", "T"},
          "compattatore compatta: l'opzione --senza-linea non vuole un valore" + aiuto_compatta},
+        // A flag's value is refused whatever it says: CLI11 would read "=0" as the flag off.
+        {{"compatta", "--senza-linea=0", "d", "S", "T"},
+         "compattatore compatta: l'opzione --senza-linea non vuole un valore" + aiuto_compatta},
+        {{"compatta", "--help=1"},
+         "compattatore compatta: l'opzione --help non vuole un valore" + aiuto_compatta},
+        // After "--" a word is an argument, whatever it looks like.
+        {{"compatta", "d", "S", "--", "--senza-linea"},
+         "compattatore compatta: TRENO \"--senza-linea\" non può iniziare con '-'" +
+             aiuto_compatta},
+        {{"compatta", "d", "--", "S", "T", "X"},
+         "compattatore compatta: argomento in più: X" + aiuto_compatta},
         {{"controlla", "d", "S", "T", "--formato"},
          "compattatore controlla: l'opzione --formato vuole un valore: --formato=testo|json "
          "(aiuto: compattatore help controlla)\n"},
@@ -132,7 +154,7 @@ TEST(RigaDiComando, OgniUsoErratoDettoInUnaRigaCon64) {
          "\"2x\" (aiuto: compattatore help controlla)\n"},
     };
     for (const caso& c : casi) {
-        const esito_comando esito = esegui_in_cartella(dir.percorso(), c.riga);
+        const esito_comando esito = in_processo(c.riga);
         std::string riga;
         for (const std::string& a : c.riga) {
             riga += " [" + a + "]";
@@ -142,6 +164,25 @@ TEST(RigaDiComando, OgniUsoErratoDettoInUnaRigaCon64) {
         EXPECT_EQ(esito.uscita, "") << riga;
     }
     EXPECT_TRUE(vuota(dir.percorso()));
+}
+
+TEST(RigaDiComando, IComandiScrivonoSuiFlussiDatiEDopoIlSeparatoreSoloArgomenti) {
+    const cartella_temporanea dir;
+    const std::string d = dir.percorso().string();
+    const esito_comando esportati = in_processo({"esporta", d});
+    ASSERT_EQ(esportati.stato, 0) << esportati.errori;
+    EXPECT_NE(esportati.uscita.find("Orvesa_Cusvana_5927-.txt\n"), std::string::npos);
+
+    const esito_comando controllati = in_processo({"controlla", "--", d, "Orvesa_Cusvana", "5927"});
+    EXPECT_EQ(controllati.stato, 0) << controllati.errori;
+    EXPECT_EQ(controllati.uscita, "0 problemi, 0 avvisi\n");
+
+    const esito_comando compattati = in_processo({"compatta", d, "--", "Orvesa_Cusvana", "5927"});
+    EXPECT_EQ(compattati.stato, 0) << compattati.errori;
+    EXPECT_EQ(compattati.uscita, (dir / "Orvesa_Cusvana_linea.dat").string() + "\n" +
+                                     (dir / "Orvesa_Cusvana_5927.sim").string() + "\n" +
+                                     (dir / "Orvesa_Cusvana_5927.dat").string() + "\n");
+    EXPECT_EQ(compattati.errori, "");
 }
 
 namespace {

@@ -12,9 +12,9 @@
 #include "writers/dati.h"
 
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 
-int comando_esporta(const std::filesystem::path& cartella) {
+int comando_esporta(const std::filesystem::path& cartella, std::ostream& uscita) {
     std::error_code codice;
     std::filesystem::create_directories(cartella, codice);
     if (codice) {
@@ -28,14 +28,9 @@ int comando_esporta(const std::filesystem::path& cartella) {
          {nomi_file::sorgente_linea(cartella, identita),
           nomi_file::sorgente_treno(cartella, identita), nomi_file::note(cartella, identita),
           nomi_file::rallentamenti(cartella, identita), nomi_file::scheda(cartella, identita)}) {
-        std::cout << file.string() << "\n";
+        uscita << file.string() << "\n";
     }
     return stato_uscita::fatto;
-}
-
-int comando_compatta(const std::filesystem::path& cartella, const identita_scenario& identita,
-                     bool senza_linea) {
-    return compatta_scenario(cartella, identita, senza_linea, std::cout, std::cerr);
 }
 
 int compatta_scenario(const std::filesystem::path& cartella, const identita_scenario& identita,

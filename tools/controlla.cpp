@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 using json = nlohmann::ordered_json;
@@ -116,11 +116,6 @@ void scrivi_tagliate(const segnalazioni_tagliate& t, formato_controllo formato,
 
 std::string riassunto_controllo(std::size_t problemi, std::size_t avvisi) {
     return quanti(problemi, "problema", "problemi") + ", " + quanti(avvisi, "avviso", "avvisi");
-}
-
-int comando_controlla(const std::filesystem::path& cartella, const identita_scenario& identita,
-                      const opzioni_controllo& opzioni) {
-    return controlla_scenario(cartella, identita, opzioni, std::cout);
 }
 
 int controlla_scenario(const std::filesystem::path& cartella, const identita_scenario& identita,

@@ -23,9 +23,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <utility>
 
@@ -1351,9 +1351,4 @@ int decompila_scenario(const std::filesystem::path& cartella, const identita_sce
         return stato_uscita::problema_registrato;
     }
     return stato_uscita::fatto;
-}
-
-int comando_decompila(const std::filesystem::path& cartella, const identita_scenario& identita,
-                      const std::filesystem::path& uscita, const opzioni_decompila& opzioni) {
-    return decompila_scenario(cartella, identita, uscita, opzioni, std::cout, std::cerr);
 }

@@ -46,5 +46,3 @@ esito_decompila decompila_file(const file_compatti_decodificati& compatti,
 int decompila_scenario(const std::filesystem::path& cartella, const identita_scenario& identita,
                        const std::filesystem::path& uscita, const opzioni_decompila& opzioni,
                        std::ostream& esito, std::ostream& errori);
-int comando_decompila(const std::filesystem::path& cartella, const identita_scenario& identita,
-                      const std::filesystem::path& uscita, const opzioni_decompila& opzioni);

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     prepara_processo();
     const std::vector<std::string> argomenti(argv + std::min(argc, 1), argv + argc);
     try {
-        return esegui_riga_di_comando(argomenti, std::cout, std::cerr);
+        return esegui_riga_di_comando(argomenti, {std::cin, std::cout, std::cerr});
     } catch (const std::exception& e) {  // errore_esecuzione and the library's own
         std::cerr << "compattatore: " << e.what() << "\n";
     }

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <limits>
+#include <ostream>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -56,17 +56,17 @@ std::string spiegazione_misure() {
     return testo;
 }
 
-void mostra_celle(const std::filesystem::path& file) {
+void mostra_celle(const std::filesystem::path& file, std::ostream& uscita) {
     const std::vector<cella> celle = leggi_celle(file);
     const std::size_t ultima = celle.size() - 1;
-    std::cout << file.string() << ": " << celle.size() << " celle da 50 m (0 - " << ultima
-              << ", fino a " << ultima * 50 << " m)\n"
-              << spiegazione_misure() << "\n\n";
+    uscita << file.string() << ": " << celle.size() << " celle da 50 m (0 - " << ultima
+           << ", fino a " << ultima * 50 << " m)\n"
+           << spiegazione_misure() << "\n\n";
     // Each column as wide as its field's name, which is wider than any of its values.
-    std::cout << formatta("%6s %7s", "cella", "m");
-    per_ogni_campo(cella{},
-                   [](std::string_view nome, auto, const misura&) { std::cout << " " << nome; });
-    std::cout << "  oggetto\n";
+    uscita << formatta("%6s %7s", "cella", "m");
+    per_ogni_campo(
+        cella{}, [&uscita](std::string_view nome, auto, const misura&) { uscita << " " << nome; });
+    uscita << "  oggetto\n";
     std::size_t vuote = 0;
     for (std::size_t i = 0; i < celle.size(); ++i) {
         const cella& c = celle[i];
@@ -74,13 +74,13 @@ void mostra_celle(const std::filesystem::path& file) {
             ++vuote;
             continue;
         }
-        std::cout << formatta("%6zu %7zu", i, i * 50);
-        per_ogni_campo(c, [](std::string_view nome, auto valore, const misura&) {
-            std::cout << formatta(" %*d", static_cast<int>(nome.size()), int{valore});
+        uscita << formatta("%6zu %7zu", i, i * 50);
+        per_ogni_campo(c, [&uscita](std::string_view nome, auto valore, const misura&) {
+            uscita << formatta(" %*d", static_cast<int>(nome.size()), int{valore});
         });
-        std::cout << "  " << nome_tipo_cella(c.tipo) << "\n";
+        uscita << "  " << nome_tipo_cella(c.tipo) << "\n";
     }
-    std::cout << "\n" << vuote << " celle vuote non elencate\n";
+    uscita << "\n" << vuote << " celle vuote non elencate\n";
 }
 
 // A record name in quotes, as UTF-8, with control bytes escaped.
@@ -98,13 +98,13 @@ std::string nome_leggibile(const std::string& nome) {
     return "\"" + testo_utf8(visibile) + "\"";
 }
 
-void mostra_voci(const std::filesystem::path& file) {
+void mostra_voci(const std::filesystem::path& file, std::ostream& uscita) {
     const std::vector<voce> voci = leggi_voci(file);
-    std::cout << file.string() << ": " << voci.size()
-              << " record generali (campi a zero e nomi vuoti non elencati)\n\n";
+    uscita << file.string() << ": " << voci.size()
+           << " record generali (campi a zero e nomi vuoti non elencati)\n\n";
     for (std::size_t i = 0; i < voci.size(); ++i) {
         const std::string campi = campi_voce(voci[i]);
-        std::cout << formatta("voce %2zu: ", i) << (campi.empty() ? "(vuota)" : campi) << "\n";
+        uscita << formatta("voce %2zu: ", i) << (campi.empty() ? "(vuota)" : campi) << "\n";
     }
 }
 
@@ -118,20 +118,20 @@ const char* nome_tipo(const valore_piano& v) {
     return "vuoto";
 }
 
-void mostra_piano(const std::filesystem::path& file) {
+void mostra_piano(const std::filesystem::path& file, std::ostream& uscita) {
     const tabella_piano piano = leggi_piano(file);
-    std::cout << file.string() << ": " << piano.size() << " punti (0 - " << piano.size() - 1
-              << "), uno per metro\n\n";
+    uscita << file.string() << ": " << piano.size() << " punti (0 - " << piano.size() - 1
+           << "), uno per metro\n\n";
     for (int colonna = 0; colonna < 2; ++colonna) {
-        std::cout << (colonna == 0 ? "x:" : "y:") << "\n";
+        uscita << (colonna == 0 ? "x:" : "y:") << "\n";
         std::size_t inizio = 0;
         const auto valore = [&](std::size_t k) {
             return piano.valore(colonna == 0 ? k : piano.size() + k);
         };
         for (std::size_t i = 1; i <= piano.size(); ++i) {
             if (i == piano.size() || valore(i).index() != valore(inizio).index()) {
-                std::cout << formatta("  punti %zu - %zu: %s (%zu)\n", inizio, i - 1,
-                                      nome_tipo(valore(inizio)), i - inizio);
+                uscita << formatta("  punti %zu - %zu: %s (%zu)\n", inizio, i - 1,
+                                   nome_tipo(valore(inizio)), i - inizio);
                 inizio = i;
             }
         }
@@ -149,16 +149,16 @@ void mostra_piano(const std::filesystem::path& file) {
             y_max = std::max(y_max, *y);
         }
     }
-    std::cout << "\nestensione della pianta (m):\n";
+    uscita << "\nestensione della pianta (m):\n";
     if (x_min <= x_max) {
-        std::cout << formatta("  x da %.3f a %.3f (%.3f)\n", x_min, x_max, x_max - x_min);
+        uscita << formatta("  x da %.3f a %.3f (%.3f)\n", x_min, x_max, x_max - x_min);
     } else {
-        std::cout << "  x: nessun valore\n";
+        uscita << "  x: nessun valore\n";
     }
     if (y_min <= y_max) {
-        std::cout << formatta("  y da %.3f a %.3f (%.3f)\n", y_min, y_max, y_max - y_min);
+        uscita << formatta("  y da %.3f a %.3f (%.3f)\n", y_min, y_max, y_max - y_min);
     } else {
-        std::cout << "  y: nessun valore\n";
+        uscita << "  y: nessun valore\n";
     }
 }
 
@@ -183,11 +183,11 @@ std::string campi_voce(const voce& v) {
     return campi;
 }
 
-int comando_mostra(const std::filesystem::path& file) {
+int comando_mostra(const std::filesystem::path& file, std::ostream& uscita) {
     switch (nomi_file::tipo_di(file.filename().string())) {
-        case nomi_file::tipo_file::linea_compatta: mostra_piano(file); break;
-        case nomi_file::tipo_file::celle_compatte: mostra_celle(file); break;
-        case nomi_file::tipo_file::voci_compatte: mostra_voci(file); break;
+        case nomi_file::tipo_file::linea_compatta: mostra_piano(file, uscita); break;
+        case nomi_file::tipo_file::celle_compatte: mostra_celle(file, uscita); break;
+        case nomi_file::tipo_file::voci_compatte: mostra_voci(file, uscita); break;
         default:
             throw errore_uso("mostra legge solo file .sim, .dat o _linea.dat: " + file.string());
     }

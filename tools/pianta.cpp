@@ -18,7 +18,7 @@
 #include "tools/svg.h"
 
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 #include <string>
 
 std::string disegna_pianta(const scenario_letto& s, const identita_scenario& identita) {
@@ -48,7 +48,7 @@ std::string disegna_pianta(const scenario_letto& s, const identita_scenario& ide
 }
 
 int comando_pianta(const std::filesystem::path& cartella, const identita_scenario& identita,
-                   const std::filesystem::path& file_svg) {
+                   const std::filesystem::path& file_svg, std::ostream& uscita) {
     // "-" is standard output; anything but a regular file under the name is left alone.
     const bool su_uscita = file_svg == "-";
     std::error_code codice;
@@ -58,10 +58,10 @@ int comando_pianta(const std::filesystem::path& cartella, const identita_scenari
     }
     const std::string documento = disegna_pianta(leggi_scenario(cartella, identita), identita);
     if (su_uscita) {
-        std::cout << documento;
+        uscita << documento;
         return stato_uscita::fatto;
     }
     sostituisci_file(file_svg, documento);
-    std::cout << file_svg.string() << "\n";
+    uscita << file_svg.string() << "\n";
     return stato_uscita::fatto;
 }

@@ -57,8 +57,8 @@ identita_scenario identita_da(const parametri& p, std::size_t primo) {
     return {p.argomenti[primo], p.argomenti[primo + 1]};
 }
 
-int esegui_esporta(const parametri& p) {
-    return comando_esporta(p.argomenti[0]);
+int esegui_esporta(const parametri& p, const flussi& f) {
+    return comando_esporta(p.argomenti[0], f.uscita);
 }
 
 // Library mode when no SCENARIO TRENO is given.
@@ -72,11 +72,12 @@ opzioni_libreria opzioni_di_libreria(const parametri& p) {
     return opzioni;
 }
 
-int esegui_compatta(const parametri& p) {
+int esegui_compatta(const parametri& p, const flussi& f) {
     if (p.argomenti.size() == 1) {
-        return esegui_libreria(p.argomenti[0], opzioni_di_libreria(p), std::cout, std::cerr);
+        return esegui_libreria(p.argomenti[0], opzioni_di_libreria(p), f.uscita, f.errori);
     }
-    return comando_compatta(p.argomenti[0], identita_da(p, 1), p.ha("--senza-linea"));
+    return compatta_scenario(p.argomenti[0], identita_da(p, 1), p.ha("--senza-linea"), f.uscita,
+                             f.errori);
 }
 
 std::size_t limite_di(const parametri& p) {
@@ -94,18 +95,18 @@ opzioni_controllo opzioni_di_controlla(const parametri& p) {
     return opzioni;
 }
 
-int esegui_controlla(const parametri& p) {
+int esegui_controlla(const parametri& p, const flussi& f) {
     if (p.argomenti.size() == 1) {
         opzioni_libreria opzioni = opzioni_di_libreria(p);
         opzioni.controlla = true;
         opzioni.controllo = opzioni_di_controlla(p);
-        return esegui_libreria(p.argomenti[0], opzioni, std::cout, std::cerr);
+        return esegui_libreria(p.argomenti[0], opzioni, f.uscita, f.errori);
     }
-    return comando_controlla(p.argomenti[0], identita_da(p, 1), opzioni_di_controlla(p));
+    return controlla_scenario(p.argomenti[0], identita_da(p, 1), opzioni_di_controlla(p), f.uscita);
 }
 
-int esegui_mostra(const parametri& p) {
-    return comando_mostra(p.argomenti[0]);
+int esegui_mostra(const parametri& p, const flussi& f) {
+    return comando_mostra(p.argomenti[0], f.uscita);
 }
 
 // The one scenario of DIR, when no SCENARIO TRENO is given; several, or none, are a
@@ -133,17 +134,18 @@ identita_scenario unico_scenario(const std::filesystem::path& cartella) {
                      elenco + "): scegline uno con SCENARIO TRENO");
 }
 
-int esegui_pianta(const parametri& p) {
+int esegui_pianta(const parametri& p, const flussi& f) {
     if (p.argomenti.size() == 2) {
-        return comando_pianta(p.argomenti[0], unico_scenario(p.argomenti[0]), p.argomenti[1]);
+        return comando_pianta(p.argomenti[0], unico_scenario(p.argomenti[0]), p.argomenti[1],
+                              f.uscita);
     }
-    return comando_pianta(p.argomenti[0], identita_da(p, 1), p.argomenti[3]);
+    return comando_pianta(p.argomenti[0], identita_da(p, 1), p.argomenti[3], f.uscita);
 }
 
 // DIR, DIR FILE.html, DIR SCENARIO TRENO or DIR SCENARIO TRENO FILE.html. Two arguments
 // are DIR FILE.html only when the second names a page (or is "-"): "vedi DIR SCENARIO"
 // with TRENO forgotten would otherwise write a file named after the scenario.
-int esegui_vedi(const parametri& p) {
+int esegui_vedi(const parametri& p, const flussi& f) {
     const std::filesystem::path cartella = p.argomenti[0];
     const std::size_t n = p.argomenti.size();
     if (n == 2) {
@@ -159,33 +161,34 @@ int esegui_vedi(const parametri& p) {
     if (n == 2 || n == 4) {
         file_html = p.argomenti[n - 1];
     }
-    return comando_vedi(cartella, identita, file_html, p.ha("--osserva"));
+    return comando_vedi(cartella, identita, file_html, p.ha("--osserva"), f.uscita, f.errori);
 }
 
-int esegui_osserva(const parametri& p) {
+int esegui_osserva(const parametri& p, const flussi& f) {
     std::optional<identita_scenario> coppia;
     if (p.argomenti.size() == 3) {
         coppia = identita_da(p, 1);
     }
-    return comando_osserva(p.argomenti[0], coppia, std::cout, std::cerr);
+    return comando_osserva(p.argomenti[0], coppia, f.uscita, f.errori);
 }
 
-int esegui_lsp(const parametri& p) {
-    return comando_lsp(limite_di(p));
+int esegui_lsp(const parametri& p, const flussi& f) {
+    return comando_lsp(limite_di(p), f.ingresso, f.uscita, f.errori);
 }
 
-int esegui_decompila(const parametri& p) {
+int esegui_decompila(const parametri& p, const flussi& f) {
     opzioni_decompila opzioni;
     opzioni.senza_linea = p.ha("--senza-linea");
     opzioni.parziale = p.ha("--parziale");
     opzioni.sovrascrivi = p.ha("--sovrascrivi");
     const std::filesystem::path cartella = p.argomenti[0];
-    return comando_decompila(cartella, identita_da(p, 1),
-                             p.argomenti.size() == 4 ? std::filesystem::path(p.argomenti[3]) : cartella,
-                             opzioni);
+    return decompila_scenario(
+        cartella, identita_da(p, 1),
+        p.argomenti.size() == 4 ? std::filesystem::path(p.argomenti[3]) : cartella, opzioni,
+        f.uscita, f.errori);
 }
 
-int esegui_aiuto(const parametri&);
+int esegui_aiuto(const parametri&, const flussi&);
 
 const argomento dir_scenario{"DIR", "la cartella dello scenario", tipo_argomento::cartella};
 const argomento scenario{"SCENARIO", "il nome dello scenario (SCENARIO_linea.txt)",
@@ -497,20 +500,16 @@ public:
     }
 };
 
-// Where the help command writes: the stream given to esegui_riga_di_comando (the commands
-// themselves take only their parameters).
-std::ostream* uscita_aiuto = nullptr;
-
-int esegui_aiuto(const parametri& p) {
+int esegui_aiuto(const parametri& p, const flussi& f) {
     if (p.argomenti.empty()) {
-        *uscita_aiuto << aiuto_generale();
+        f.uscita << aiuto_generale();
         return stato_uscita::fatto;
     }
     const comando* c = cerca_comando(p.argomenti[0]);
     if (!c) {
         throw errore_uso("comando sconosciuto: " + p.argomenti[0]);
     }
-    *uscita_aiuto << aiuto_comando(*c);
+    f.uscita << aiuto_comando(*c);
     return stato_uscita::fatto;
 }
 
@@ -568,15 +567,51 @@ std::string in_italiano(const CLI::ParseError& e, const comando* c) {
 
 }  // namespace
 
-int esegui_riga_di_comando(const std::vector<std::string>& riga, std::ostream& uscita,
-                           std::ostream& errori) {
-    CLI::App app("", "compattatore");
+namespace {
+
+// The words of a command line: those CLI11 reads, and those after "--", which are
+// arguments whatever they look like.
+struct parole_della_riga {
+    std::vector<std::string> opzioni_e_argomenti;
+    std::vector<std::string> solo_argomenti;
+};
+
+parole_della_riga dividi_al_separatore(const std::vector<std::string>& riga) {
+    const auto separatore = std::find(riga.begin(), riga.end(), "--");
+    if (separatore == riga.end()) {
+        return {riga, {}};
+    }
+    return {{riga.begin(), separatore}, {separatore + 1, riga.end()}};
+}
+
+// A flag takes no value: CLI11 would read "--senza-linea=0" as the flag turned off.
+void rifiuta_valori_delle_bandiere(const std::vector<std::string>& parole, const comando& c) {
+    for (const std::string& parola : parole) {
+        const std::size_t uguale = parola.find('=');
+        if (!parola.starts_with("--") || uguale == std::string::npos) {
+            continue;
+        }
+        const std::string nome = parola.substr(0, uguale);
+        const bool bandiera =
+            nome == "--help" || std::any_of(c.opzioni.begin(), c.opzioni.end(), [&](auto& o) {
+                return o.nome == nome && o.valore.empty();
+            });
+        if (bandiera) {
+            throw errore_uso("l'opzione " + nome + " non vuole un valore");
+        }
+    }
+}
+
+// The application CLI11 parses: a subcommand per definition, whose flags, option values
+// and arguments go into the command's raccolta.
+using raccolte = std::map<const CLI::App*, std::pair<const comando*, std::unique_ptr<raccolta>>>;
+
+void definisci(CLI::App& app, raccolte& sotto) {
     app.formatter(std::make_shared<formato_italiano>());
     app.set_help_flag("-h,--help", opzione_aiuto.descrizione);
     app.set_version_flag("--version", std::string(versione), "mostra la versione");
     app.allow_extras();
     app.require_subcommand(0, 1);
-    std::map<const CLI::App*, std::pair<const comando*, std::unique_ptr<raccolta>>> sotto;
     for (const comando& c : comandi()) {
         CLI::App* s = app.add_subcommand(c.nome, c.riassunto);
         s->allow_extras();
@@ -592,71 +627,98 @@ int esegui_riga_di_comando(const std::vector<std::string>& riga, std::ostream& u
         s->add_option("argomenti", r->argomenti)->expected(0, -1)->allow_extra_args();
         sotto[s] = {&c, std::move(r)};
     }
-    uscita_aiuto = &uscita;
+}
 
+// What is left after the parse that no definition takes: an unknown option, a word
+// too many, or no command at all.
+void rifiuta_il_resto(const CLI::App& app, const std::vector<CLI::App*>& scelti) {
+    if (scelti.empty()) {
+        const std::vector<std::string> resto = app.remaining();
+        if (resto.empty()) {
+            throw errore_uso("manca il comando");
+        }
+        throw errore_uso(
+            (resto[0].starts_with("-") ? "opzione sconosciuta: " : "comando sconosciuto: ") +
+            resto[0]);
+    }
+    const std::vector<std::string> resto = scelti[0]->remaining();
+    if (!resto.empty()) {
+        throw errore_uso(
+            (resto[0].starts_with("-") ? "opzione sconosciuta: " : "argomento in più: ") +
+            resto[0]);
+    }
+}
+
+// The options given to command `c`, each checked against its definition.
+std::map<std::string, std::string> opzioni_date(const comando& c, const CLI::App& sotto,
+                                                raccolta& r) {
+    parametri p;
+    for (const opzione& o : c.opzioni) {
+        if (o.valore.empty()) {
+            if (r.bandiere[o.nome]) {
+                p.opzioni[o.nome] = "";
+            }
+        } else if (sotto.count(o.nome) > 0) {
+            const std::string& v = r.valori[o.nome];
+            if (!o.scelte.empty() &&
+                std::find(o.scelte.begin(), o.scelte.end(), v) == o.scelte.end()) {
+                throw errore_uso("l'opzione " + o.nome + " vuole " + o.valore + ", non \"" + v +
+                                 "\"");
+            }
+            p.opzioni[o.nome] = v;
+            if (o.valore == "N") {
+                // A count: refused here, whether it is used or not.
+                p.numero(o.nome, o.minimo);
+            }
+        }
+    }
+    return p.opzioni;
+}
+
+}  // namespace
+
+int esegui_riga_di_comando(const std::vector<std::string>& riga, const flussi& f) {
+    const parole_della_riga parole = dividi_al_separatore(riga);
     // The command named, for the messages: the first word that names one.
     const comando* scelto = nullptr;
-    for (const std::string& parola : riga) {
+    for (const std::string& parola : parole.opzioni_e_argomenti) {
         if ((scelto = cerca_comando(parola)) != nullptr) {
             break;
         }
     }
     try {
-        std::vector<std::string> al_contrario(riga.rbegin(), riga.rend());
+        if (scelto) {
+            rifiuta_valori_delle_bandiere(parole.opzioni_e_argomenti, *scelto);
+        }
+        CLI::App app("", "compattatore");
+        raccolte sotto;
+        definisci(app, sotto);
         try {
-            app.parse(al_contrario);
+            // CLI11 takes the words of a vector last first.
+            app.parse(std::vector<std::string>(parole.opzioni_e_argomenti.rbegin(),
+                                               parole.opzioni_e_argomenti.rend()));
         } catch (const CLI::CallForHelp&) {
-            uscita << app.help();
+            f.uscita << app.help();
             return stato_uscita::fatto;
         } catch (const CLI::CallForVersion&) {
-            uscita << versione << "\n";
+            f.uscita << versione << "\n";
             return stato_uscita::fatto;
         } catch (const CLI::ParseError& e) {
             throw errore_uso(in_italiano(e, scelto));
         }
         const std::vector<CLI::App*> scelti = app.get_subcommands();
-        if (scelti.empty()) {
-            const std::vector<std::string> resto = app.remaining();
-            if (resto.empty()) {
-                throw errore_uso("manca il comando");
-            }
-            throw errore_uso(
-                (resto[0].starts_with("-") ? "opzione sconosciuta: " : "comando sconosciuto: ") +
-                resto[0]);
-        }
+        rifiuta_il_resto(app, scelti);
         auto& [c, r] = sotto.at(scelti[0]);
-        const std::vector<std::string> resto = scelti[0]->remaining();
-        if (!resto.empty()) {
-            throw errore_uso(
-                (resto[0].starts_with("-") ? "opzione sconosciuta: " : "argomento in più: ") +
-                resto[0]);
-        }
+        r->argomenti.insert(r->argomenti.end(), parole.solo_argomenti.begin(),
+                            parole.solo_argomenti.end());
         parametri p;
         p.argomenti = colloca(*c, r->argomenti);
-        for (const opzione& o : c->opzioni) {
-            if (o.valore.empty()) {
-                if (r->bandiere[o.nome]) {
-                    p.opzioni[o.nome] = "";
-                }
-            } else if (scelti[0]->count(o.nome) > 0) {
-                const std::string& v = r->valori[o.nome];
-                if (!o.scelte.empty() &&
-                    std::find(o.scelte.begin(), o.scelte.end(), v) == o.scelte.end()) {
-                    throw errore_uso("l'opzione " + o.nome + " vuole " + o.valore + ", non \"" + v +
-                                     "\"");
-                }
-                p.opzioni[o.nome] = v;
-                if (o.valore == "N") {
-                    // A count: refused here, whether it is used or not.
-                    p.numero(o.nome, o.minimo);
-                }
-            }
-        }
-        return c->esegui(p);
+        p.opzioni = opzioni_date(*c, *scelti[0], *r);
+        return c->esegui(p, f);
     } catch (const errore_uso& e) {
-        errori << "compattatore" << (scelto ? " " + scelto->nome : std::string()) << ": "
-               << e.what() << " (aiuto: compattatore "
-               << (scelto ? "help " + scelto->nome : std::string("--help")) << ")\n";
+        f.errori << "compattatore" << (scelto ? " " + scelto->nome : std::string()) << ": "
+                 << e.what() << " (aiuto: compattatore "
+                 << (scelto ? "help " + scelto->nome : std::string("--help")) << ")\n";
         return stato_uscita::uso_errato;
     }
 }

@@ -2,6 +2,7 @@
 // errors of its command line, and what the manual page and the bash completion must show.
 #pragma once
 
+#include <istream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -49,6 +50,13 @@ struct parametri {
     std::optional<int> numero(const std::string& nome, int minimo = 1) const;
 };
 
+// Where a command reads and writes: the process's standard streams, or a test's.
+struct flussi {
+    std::istream& ingresso;
+    std::ostream& uscita;
+    std::ostream& errori;
+};
+
 struct comando {
     std::string nome;
     std::string riassunto;    // one line, for the list of commands
@@ -57,7 +65,7 @@ struct comando {
     std::vector<opzione> opzioni;
     std::vector<std::string> esempi;  // whole command lines that run in a folder made by
                                       // "compattatore esporta prova"
-    int (*esegui)(const parametri&);
+    int (*esegui)(const parametri&, const flussi&);
 };
 
 // Every command, in the order of the help.
@@ -70,5 +78,4 @@ std::string aiuto_generale();
 // Reads the command line (without the program's name) and runs the command it names.
 // --help and every misuse run nothing: the help goes to `uscita`; a misuse is one line
 // on `errori` and status 64.
-int esegui_riga_di_comando(const std::vector<std::string>& argomenti, std::ostream& uscita,
-                           std::ostream& errori);
+int esegui_riga_di_comando(const std::vector<std::string>& argomenti, const flussi& f);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-int comando_esporta(const std::filesystem::path& cartella);
+int comando_esporta(const std::filesystem::path& cartella, std::ostream& uscita);
 // One scenario compacted: the compact files' names go to `uscita`, the problems to
 // `errori`; returns the exit status. A run-time failure throws errore_esecuzione.
 int compatta_scenario(const std::filesystem::path& cartella, const identita_scenario& identita,
@@ -25,8 +25,6 @@ int compatta_scenario(const std::filesystem::path& cartella, const identita_scen
 // compatta's report of a run: the compact files' names to `uscita`, the problems and a
 // failed header check to `errori`; a run-time failure is thrown. Returns the status.
 int scrivi_esito_compatta(const esito& e, std::ostream& uscita, std::ostream& errori);
-int comando_compatta(const std::filesystem::path& cartella, const identita_scenario& identita,
-                     bool senza_linea);
 enum class formato_controllo { testo, json };
 struct opzioni_controllo {
     formato_controllo formato = formato_controllo::testo;
@@ -59,11 +57,9 @@ std::string riassunto_controllo(std::size_t problemi, std::size_t avvisi);
 // One scenario checked, its report written to `uscita`; returns the exit status.
 int controlla_scenario(const std::filesystem::path& cartella, const identita_scenario& identita,
                        const opzioni_controllo& opzioni, std::ostream& uscita);
-int comando_controlla(const std::filesystem::path& cartella, const identita_scenario& identita,
-                      const opzioni_controllo& opzioni);
-int comando_mostra(const std::filesystem::path& file);
+int comando_mostra(const std::filesystem::path& file, std::ostream& uscita);
 // A general record's fields as mostra lists them, "marca=25 dato1=3000 nome=\"...\" ...",
 // those at zero and an empty name left out ("" for an empty record).
 std::string campi_voce(const voce& v);
 int comando_pianta(const std::filesystem::path& cartella, const identita_scenario& identita,
-                   const std::filesystem::path& svg);
+                   const std::filesystem::path& svg, std::ostream& uscita);

@@ -20,7 +20,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 #include <type_traits>
 
@@ -328,7 +328,8 @@ contesto_pagina contesto_di(const std::filesystem::path& cartella,
 }  // namespace
 
 int comando_vedi(const std::filesystem::path& cartella, const identita_scenario& identita,
-                 const std::optional<std::filesystem::path>& file_html, bool osserva) {
+                 const std::optional<std::filesystem::path>& file_html, bool osserva,
+                 std::ostream& uscita, std::ostream& errori) {
     const std::filesystem::path destinazione =
         file_html ? *file_html : nomi_file::pagina(cartella, identita);
     // "-" is standard output; anything but a regular file under the name is left alone.
@@ -344,11 +345,11 @@ int comando_vedi(const std::filesystem::path& cartella, const identita_scenario&
         contesto.osserva = osserva;
         const std::string pagina = pagina_vedi(s, identita, contesto);
         if (su_uscita) {
-            std::cout << pagina << std::flush;
+            uscita << pagina << std::flush;
             return;
         }
         sostituisci_file(destinazione, pagina);
-        std::cout << destinazione.string() << "\n" << std::flush;
+        uscita << destinazione.string() << "\n" << std::flush;
     };
     scrivi();
     if (!osserva) {
@@ -356,11 +357,11 @@ int comando_vedi(const std::filesystem::path& cartella, const identita_scenario&
     }
     // A page that cannot be written after a save (compact files missing or unreadable) is
     // reported and the watch goes on: the next save may mend it.
-    return comando_osserva(cartella, identita, std::cout, std::cerr, [&] {
+    return comando_osserva(cartella, identita, uscita, errori, [&] {
         try {
             scrivi();
         } catch (const std::exception& e) {
-            std::cerr << "compattatore: " << senza_controlli(e.what(), false) << "\n" << std::flush;
+            errori << "compattatore: " << senza_controlli(e.what(), false) << "\n" << std::flush;
         }
     });
 }

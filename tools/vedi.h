@@ -49,4 +49,5 @@ std::string pagina_vedi(const scenario_letto& s, const identita_scenario& identi
 // With `osserva`, writes the page, then watches the folder as comando_osserva does and,
 // after each burst of saves, compacts and writes the page again, until the user stops it.
 int comando_vedi(const std::filesystem::path& cartella, const identita_scenario& identita,
-                 const std::optional<std::filesystem::path>& file_html, bool osserva = false);
+                 const std::optional<std::filesystem::path>& file_html, bool osserva,
+                 std::ostream& uscita, std::ostream& errori);

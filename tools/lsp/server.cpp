@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <istream>
 #include <sstream>
 #include <system_error>
 
@@ -1176,13 +1176,14 @@ bool server_lsp::compatta(const std::filesystem::path& file, std::string& esito)
     return tutto && !c->treni.empty();
 }
 
-int comando_lsp(std::size_t limite) {
+int comando_lsp(std::size_t limite, std::istream& ingresso, std::ostream& uscita,
+                std::ostream& errori) {
     // The framing counts bytes: no translation of line ends on Windows, and no stdio
     // buffering in between.
     flussi_binari();
     std::ios::sync_with_stdio(false);
     opzioni_lsp opzioni;
     opzioni.limite_per_file = limite;
-    server_lsp server(std::cout, std::cerr, opzioni);
-    return server.esegui(std::cin);
+    server_lsp server(uscita, errori, opzioni);
+    return server.esegui(ingresso);
 }

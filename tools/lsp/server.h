@@ -153,5 +153,7 @@ private:
     long long prossimo_id_ = 1;
 };
 
-// The lsp command: the server on standard input and output, its log on standard error.
-int comando_lsp(std::size_t limite);
+// The lsp command: the server reads `ingresso` and answers on `uscita`, its log on `errori`
+// (the process's standard streams, switched to binary).
+int comando_lsp(std::size_t limite, std::istream& ingresso, std::ostream& uscita,
+                std::ostream& errori);
