@@ -1,7 +1,8 @@
-// compattatore osserva on a real folder: a source saved in place and by rename is compacted
-// again within a second with its problem printed, a burst of saves gives one run, quiet
-// gives none, and Ctrl-C ends it with status 0.
+// compattatore osserva: how saves gather into bursts, on a scripted source of saves and its
+// clock; then, on a real folder, a source saved in place and by rename compacted again
+// within a second with its problem printed, and Ctrl-C ending it with status 0.
 #include "aiuti.h"
+#include "tools/raffiche.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,7 +12,11 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,8 +77,85 @@ bool in_osservazione(const fs::path& errori) {
         .has_value();
 }
 
+// Saves at given times, in ms from the start; the clock moves only as the watcher waits.
+struct salvataggi_in_copione {
+    struct salvataggio {
+        int ms;
+        std::string nome;
+    };
+    std::vector<salvataggio> copione;
+    int fine_ms;  // the user stops the watch then
+    salvataggi_in_copione(std::vector<salvataggio> c, int fine)
+        : copione(std::move(c)), fine_ms(fine) {}
+
+    orologio_raffiche::time_point ora{};
+    std::size_t prossimo = 0;
+    std::vector<std::pair<int, std::set<std::string>>> raffiche;  // at which ms, which names
+
+    int ms() const {
+        return static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(ora.time_since_epoch()).count());
+    }
+    // As the folder's watcher: the saves of the first moment with any within `attesa`.
+    std::optional<std::vector<std::string>> attendi(std::chrono::milliseconds attesa) {
+        const int fino = ms() + static_cast<int>(attesa.count());
+        if (prossimo < copione.size() && copione[prossimo].ms <= std::min(fino, fine_ms)) {
+            const int quando = copione[prossimo].ms;
+            std::vector<std::string> nomi;
+            for (; prossimo < copione.size() && copione[prossimo].ms == quando; ++prossimo) {
+                nomi.push_back(copione[prossimo].nome);
+            }
+            ora = orologio_raffiche::time_point(std::chrono::milliseconds(quando));
+            return nomi;
+        }
+        if (fino >= fine_ms) {
+            return std::nullopt;
+        }
+        ora = orologio_raffiche::time_point(std::chrono::milliseconds(fino));
+        return std::vector<std::string>{};
+    }
+    void segui() {
+        segui_raffiche(
+            {[this](std::chrono::milliseconds a) { return attendi(a); }, [this] { return ora; }},
+            [](const std::string& nome) { return nome.ends_with(".txt"); },
+            [this](const std::set<std::string>& nomi) { raffiche.emplace_back(ms(), nomi); });
+    }
+};
+
 }  // namespace
 
+TEST(Osserva, ISalvataggiSiRaccolgonoInRaffiche) {
+    using raffiche = std::vector<std::pair<int, std::set<std::string>>>;
+    struct caso {
+        const char* come;
+        std::vector<salvataggi_in_copione::salvataggio> copione;
+        raffiche attese;
+    };
+    const std::vector<caso> casi = {
+        {"one save: its run 200 ms later", {{100, "a.txt"}}, {{300, {"a.txt"}}}},
+        {"five saves 20 ms apart, two files: one run after the last",
+         {{0, "a.txt"}, {20, "b.txt"}, {40, "a.txt"}, {60, "a.txt"}, {80, "b.txt"}},
+         {{280, {"a.txt", "b.txt"}}}},
+        {"saves 199 ms apart keep one burst open",
+         {{0, "a.txt"}, {199, "a.txt"}, {398, "a.txt"}},
+         {{598, {"a.txt"}}}},
+        {"saves 250 ms apart: a run each",
+         {{0, "a.txt"}, {250, "b.txt"}},
+         {{200, {"a.txt"}}, {450, {"b.txt"}}}},
+        {"names not counted start and prolong nothing",
+         {{0, "a.dat"}, {100, "a.txt"}, {250, "a.sim"}, {290, "a.dat"}},
+         {{300, {"a.txt"}}}},
+        {"quiet for seconds: no run", {}, {}},
+        {"stopped within a burst: no run for it", {{4900, "a.txt"}}, {}},
+    };
+    for (const caso& c : casi) {
+        salvataggi_in_copione s{c.copione, 5000};
+        s.segui();
+        EXPECT_EQ(s.raffiche, c.attese) << c.come;
+    }
+}
+
+// One real process: osserva's own writes and the saves of a real folder.
 TEST(Osserva, CompattaDiNuovoASalvataggioSulPostoEPerRinomina) {
     const cartella_temporanea qui;
     const fs::path p = qui / "p";
@@ -124,21 +206,9 @@ TEST(Osserva, CompattaDiNuovoASalvataggioSulPostoEPerRinomina) {
     const auto per_rinomina =
         attendi_che([&] { return leggi_o_niente(celle) == celle_originali; }, 1000ms);
     EXPECT_TRUE(per_rinomina) << leggi_o_niente(uscita) << leggi_o_niente(errori);
-    std::this_thread::sleep_for(400ms);
+    // Its own compact files, temporaries and lock start no run of their own.
+    std::this_thread::sleep_for(500ms);
     EXPECT_EQ(giri(), 2u) << leggi_o_niente(uscita);
-
-    // Five saves within 100 ms: one run.
-    for (int i = 0; i < 5; ++i) {
-        scrivi_tutto(p / "Orvesa_Cusvana_linea.txt",
-                     leggi_file_intero(p / "Orvesa_Cusvana_linea.txt"));
-        std::this_thread::sleep_for(20ms);
-    }
-    std::this_thread::sleep_for(600ms);
-    EXPECT_EQ(giri(), 3u) << leggi_o_niente(uscita);
-    // 3 s without a save (its own compact files, temporaries and lock included): none.
-    std::this_thread::sleep_for(3000ms);
-    EXPECT_EQ(giri(), 3u) << leggi_o_niente(uscita);
-    EXPECT_EQ(leggi_file_intero(celle), celle_originali);
 
     ::kill(figlio, SIGINT);
     int stato = -1;

@@ -7,6 +7,7 @@
 #include "comune/identita.h"
 #include "comune/osservatore.h"
 #include "comune/sistema_file.h"
+#include "tools/raffiche.h"
 #include "tools/scenari.h"
 #include "tools/strumento.h"
 
@@ -19,10 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using orologio = std::chrono::steady_clock;
-
-// Quiet time that ends a burst of saves: editors write a file in several steps.
-constexpr std::chrono::milliseconds quiete{200};
 
 // A source saved under its own name; hidden names (editors' scratch and lock files) are
 // left alone.
@@ -153,30 +150,12 @@ int comando_osserva(const fs::path& cartella, const std::optional<identita_scena
     errori << "compattatore: in osservazione di " << senza_controlli(cartella.string(), false)
            << " (Ctrl-C per finire)\n"
            << std::flush;
-    std::set<std::string> salvati;
-    orologio::time_point ultimo{};
-    for (;;) {
-        const auto attesa = salvati.empty()
-                                ? std::chrono::milliseconds(1000)
-                                : std::max(std::chrono::milliseconds(0),
-                                           std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               ultimo + quiete - orologio::now()));
-        const std::optional<std::vector<std::string>> nomi = osservatore.attendi(attesa);
-        if (!nomi) {
-            return stato_uscita::fatto;
-        }
-        for (const std::string& nome : *nomi) {
-            if (e_sorgente(nome)) {
-                salvati.insert(nome);
-                ultimo = orologio::now();
-            }
-        }
-        if (!salvati.empty() && orologio::now() >= ultimo + quiete) {
-            giro(cartella, coppia, salvati, uscita, errori);
-            salvati.clear();
-            if (dopo) {
-                dopo();
-            }
-        }
-    }
+    segui_raffiche({[&](std::chrono::milliseconds attesa) { return osservatore.attendi(attesa); }},
+                   e_sorgente, [&](const std::set<std::string>& salvati) {
+                       giro(cartella, coppia, salvati, uscita, errori);
+                       if (dopo) {
+                           dopo();
+                       }
+                   });
+    return stato_uscita::fatto;
 }
