@@ -1,6 +1,6 @@
-# The two commands of the project: `make run` and `make test` (and `make bench`,
-# `make windows`, `make dist`). Each prepares the machine first (Debian packages), then
-# configures and builds.
+# The two commands of the project: `make run` and `make test` (and `make check`, the
+# developers' fast loop, `make bench`, `make windows`, `make dist`). Each prepares the
+# machine first (Debian packages), then configures and builds.
 
 BUILD      ?= build
 BUILD_SAN  ?= build-san
@@ -16,7 +16,7 @@ JOBS       ?= $(shell nproc)
 # Warnings are errors in CI.
 WERROR     := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench prepara build build-san build-fuzz build-bench test-unita test-sanitizzatori \
+.PHONY: run test check bench prepara build build-san build-fuzz build-bench test-unita test-sanitizzatori \
         test-fuzz windows test-windows build-dist dist
 
 prepara:
@@ -36,6 +36,11 @@ run:
 # The Wine tests (label wine) run in test-windows, once the Windows build is there.
 test-unita: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE wine
+
+# The fast loop while working: the one test build, every test but Wine, the browser and
+# fuzzing, which `make test` adds.
+check: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'wine|browser'
 
 build-san: prepara
 	cmake -S . -B $(BUILD_SAN) -DSANITIZZATORI=ON -DAVVISI_COME_ERRORI=$(WERROR) >/dev/null
