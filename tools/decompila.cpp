@@ -10,6 +10,7 @@
 #include "compactor/esecuzione.h"
 #include "compactor/formato.h"
 #include "compactor/problemi.h"
+#include "compactor/regole_memorie.h"
 #include "comune/errore_esecuzione.h"
 #include "comune/sistema_file.h"
 #include "comune/stato_uscita.h"
@@ -31,12 +32,8 @@
 
 namespace {
 
-constexpr int32_t abbattimento_del_cammino = 180;
 // Plan values listed one by one; beyond this many only their number and extent are said.
 constexpr std::size_t valori_del_piano_elencati = 20;
-
-// The curvature of each degree, as the keyword's digit gives it.
-constexpr std::array<double, 7> curvatura = {0, 0.0001, 0.0002, 0.0004, 0.001, 0.002, 0.003};
 
 std::string formatta(const char* modello, auto... valori) {
     char testo[512];
@@ -405,8 +402,7 @@ void proposta::curve(testo_sorgente& t) {
             if (grado == 0) {
                 return p1 + (p1 - p2);
             }
-            const double k = grado < 0 ? -curvatura[static_cast<std::size_t>(-grado)]
-                                       : curvatura[static_cast<std::size_t>(grado)];
+            const double k = grado < 0 ? -curvatura_del_grado(-grado) : curvatura_del_grado(grado);
             return punto_dopo(p1, p2, coppia{k, -k});
         };
         int trovato = 99;
@@ -603,7 +599,7 @@ std::string proposta::treno(const std::set<std::size_t>& abbattimenti_da_scriver
         const int64_t p = s.dato3;
         int64_t lunghezza = 0;
         int64_t oltre = 0;  // column 6
-        if (s.marca == 5 || s.marca == 6 || s.marca == 7 || s.marca == 8) {
+        if (!stazione_centrata(s.marca)) {
             lunghezza = p - s.dato1;
         } else {
             lunghezza = 2 * (p - s.dato1);
@@ -684,14 +680,14 @@ std::string proposta::treno(const std::set<std::size_t>& abbattimenti_da_scriver
         };
         int miglior_punteggio = -1;
         for (int64_t candidata : {x, x - 25, x + 25}) {
-            if (arrotonda(static_cast<double>(candidata) / 50.0 + 1.0) != static_cast<int64_t>(s)) {
+            if (cella_oggetto(candidata) != static_cast<int64_t>(s)) {
                 continue;
             }
             int punteggio = 0;
             int con_prima = 0;
-            if (candidata > 1500) {
-                const int64_t w = arrotonda(static_cast<double>(candidata - 1200) / 50.0 + 1.0);
-                const int64_t a = arrotonda(static_cast<double>(candidata - 1200) / 50.0);
+            if (rallentamento_con_avviso(candidata)) {
+                const int64_t w = cella_avviso(candidata);
+                const int64_t a = ultima_cella_prima_dell_avviso(candidata);
                 if (!e_tipo(w, tipo_cella::avviso_rallentamento) ||
                     spiegata[static_cast<std::size_t>(w)]) {
                     continue;
@@ -715,9 +711,9 @@ std::string proposta::treno(const std::set<std::size_t>& abbattimenti_da_scriver
                 f_ta = con_prima;
             }
         }
-        if (x > 1500) {
-            const int64_t w = arrotonda(static_cast<double>(x - 1200) / 50.0 + 1.0);
-            const int64_t a = arrotonda(static_cast<double>(x - 1200) / 50.0);
+        if (rallentamento_con_avviso(x)) {
+            const int64_t w = cella_avviso(x);
+            const int64_t a = ultima_cella_prima_dell_avviso(x);
             if (w >= 0 && w < static_cast<int64_t>(spiegata.size())) {
                 spiegata[static_cast<std::size_t>(w)] = true;
             }
@@ -740,7 +736,6 @@ std::string proposta::treno(const std::set<std::size_t>& abbattimenti_da_scriver
     };
     std::vector<segnale_trovato> segnali;
     std::map<std::size_t, std::size_t> segnale_in;  // cell -> index in segnali
-    auto codice_di = [](int sx, int dx, int k) { return bassi_8_bit(sx * 30 + dx * 10 + k); };
     for (std::size_t c = 1; c < f_.celle.size(); ++c) {
         const cella s = oggetto(c);
         if (s.tipo != tipo_cella::segnale) {
@@ -759,7 +754,7 @@ std::string proposta::treno(const std::set<std::size_t>& abbattimenti_da_scriver
                 for (int k = 1; k <= 4; ++k) {
                     if (c >= 2 * static_cast<std::size_t>(k) &&
                         f_.celle[c - 2 * static_cast<std::size_t>(k)].codice ==
-                            codice_di(sx, dx, k)) {
+                            codice_avvicinamento(sx, dx, k)) {
                         ++concordi;
                     }
                 }
@@ -795,7 +790,7 @@ std::string proposta::treno(const std::set<std::size_t>& abbattimenti_da_scriver
         for (const auto& [x, scrittori] : chi_scrive) {
             std::optional<std::size_t> vincitore;
             for (const auto& [i, k] : scrittori) {
-                if (codice_di(segnali[i].sx, segnali[i].dx, k) == f_.celle[x].codice) {
+                if (codice_avvicinamento(segnali[i].sx, segnali[i].dx, k) == f_.celle[x].codice) {
                     vincitore = i;
                 }
             }
@@ -858,7 +853,7 @@ std::string proposta::treno(const std::set<std::size_t>& abbattimenti_da_scriver
         if (a.tipo == tipo_cella::abbattimento_senza_valore && a.valore1 == 0) {
             t.riga(formatta("abbattimento,%8zu,%4d", 50 * c, 0));
         } else if (a.tipo == tipo_cella::abbattimento_con_valore &&
-                   (a.valore1 != abbattimento_del_cammino ||
+                   (a.valore1 != valore_punto_del_cammino ||
                     abbattimenti_da_scrivere.count(c) != 0)) {
             const int32_t valore = a.valore1 > 0 ? a.valore1 : a.valore1 + 65536;
             t.riga(formatta("abbattimento,%8zu,%6d", 50 * c, valore));
@@ -1060,7 +1055,7 @@ void conferma(proposta& p, const file_compatti_decodificati& compatti,
     // along the grid, as the walk goes.
     auto punto_del_cammino = [](const cella& c) {
         return c.tipo == tipo_cella::abbattimento_con_valore &&
-               c.valore1 == abbattimento_del_cammino;
+               c.valore1 == valore_punto_del_cammino;
     };
     // The first cell along the grid where the walk's points of a compaction and of the input
     // part; none when they agree up to the shorter grid.
