@@ -49,6 +49,7 @@ public:
     const std::string& nome_piano() const { return nome_piano_; }
 
 private:
+    // Cell i with the header's slots left out of cell 1; its place in the messages.
     cella oggetto(std::size_t i) const;
     std::string dove_cella(std::size_t i) const;
 
@@ -59,10 +60,11 @@ private:
     void curve(testo_sorgente& t);
     void punto_non_calcolato(std::size_t i);
     void pendenze(testo_sorgente& t);
-    void montagne(testo_sorgente& t);
-    std::size_t montagna(testo_sorgente& t, righe_montagna& righe, std::size_t i);
     void indicatori_vmax(testo_sorgente& t);
     void indicazioni(testo_sorgente& t);
+    // Its mountains (proposta_montagne.cpp).
+    void montagne(testo_sorgente& t);
+    std::size_t montagna(testo_sorgente& t, righe_montagna& righe, std::size_t i);
 
     // The train source, section by section (proposta_treno.cpp).
     void generale_treno(testo_sorgente& t);
