@@ -4,6 +4,7 @@
 // just after it. A cell that fails names the row that placed the slowdown or the signal.
 #include "compactor/compattatore.h"
 #include "compactor/griglia.h"
+#include "compactor/regole_memorie.h"
 
 #include <initializer_list>
 #include <optional>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int16_t valore_punto = 180;
 constexpr int16_t velocita_lenta = 110;  // slowdowns below this get points along them
 
 class cammino {
@@ -89,7 +89,7 @@ void cammino::punti_prima_dei_segnali(int32_t avviso) {
             if (c_.celle[static_cast<std::size_t>(prima)].tipo ==
                 tipo_cella::abbattimento_con_valore) {
                 cella& punto = scrivi(prima);
-                punto.valore1 = compattatore::minimo(valore_punto, punto.valore1);
+                punto.valore1 = compattatore::minimo(valore_punto_del_cammino, punto.valore1);
                 break;
             }
             if (prima == d - 2) {
@@ -170,7 +170,7 @@ bool cammino::punto_se_libera(int64_t i) {
     }
     cella& punto = scrivi(i);
     punto.tipo = tipo_cella::abbattimento_con_valore;
-    punto.valore1 = valore_punto;
+    punto.valore1 = valore_punto_del_cammino;
     return true;
 }
 

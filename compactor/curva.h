@@ -16,6 +16,12 @@
 
 using coppia = double __attribute__((vector_size(16)));
 
+// The curvature k of a curve row of degree 1 to 6, the digit in its keyword; 0 for any other.
+inline double curvatura_del_grado(int grado) {
+    constexpr double curvature[] = {0.0001, 0.0002, 0.0004, 0.001, 0.002, 0.003};
+    return grado >= 1 && grado <= 6 ? curvature[grado - 1] : 0.0;
+}
+
 // Whether two pairs hold the same bits (a comparison of numbers would take -0 for 0).
 inline bool stessi_bit(coppia a, coppia b) {
     using bit_coppia = int64_t __attribute__((vector_size(16)));

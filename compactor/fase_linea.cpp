@@ -4,6 +4,7 @@
 // contains runs its handler, in the order of the row table. A handler lets the reading go
 // on, sends it to the completion (a position beyond the grid) or ends it with a code.
 #include "compactor/arrotonda.h"
+#include "compactor/curva.h"
 #include "compactor/errore_lettura.h"
 #include "compactor/formato.h"
 #include "compactor/lettura_sorgente.h"
@@ -24,14 +25,10 @@ namespace {
 // Curvature of a curve row from the first of the digits 1 to 6 in its keyword; 0 when
 // there is none.
 double curvatura(std::string_view chiave) {
-    static constexpr struct {
-        std::string_view cifra;
-        double k;
-    } gradi[] = {{"1", 0.0001}, {"2", 0.0002}, {"3", 0.0004},
-                 {"4", 0.001},  {"5", 0.002},  {"6", 0.003}};
-    for (const auto& grado : gradi) {
-        if (contiene(chiave, grado.cifra)) {
-            return grado.k;
+    constexpr std::string_view cifre = "123456";
+    for (std::size_t i = 0; i < cifre.size(); ++i) {
+        if (contiene(chiave, cifre.substr(i, 1))) {
+            return curvatura_del_grado(static_cast<int>(i) + 1);
         }
     }
     return 0.0;

@@ -7,6 +7,7 @@
 #include "compactor/formato.h"
 #include "compactor/griglia.h"
 #include "compactor/lettura_sorgente.h"
+#include "compactor/regole_memorie.h"
 #include "compactor/testo.h"
 
 #include <algorithm>
@@ -292,7 +293,7 @@ esito_riga lettura_treno::riga_segnale() {
     const std::optional<problema> rifiuto =
         c_.memo_segnale(posizione, sx, s1, s2, s3, rapp, dx, d1, d2, d3, tempo);
     if (!rifiuto) {
-        segna_cella_della_riga(arrotonda(posizione / 50.0 + 1.0), luogo);
+        segna_cella_della_riga(cella_oggetto(posizione), luogo);
     }
     return dopo_la_memoria(rifiuto, posizione, luogo);
 }
@@ -315,9 +316,9 @@ esito_riga lettura_treno::riga_rallentamento() {
         al_campo(luogo_lunghezza, [&] { return c_.memo_rallentamento(x, v, l, f_tt, f_ta, d_v); });
     if (!rifiuto || rifiuto == problema::celle_prima_dell_avviso_occupate) {
         // Start and advance cells are written before the four cells are tested.
-        segna_cella_della_riga(arrotonda(x / 50.0 + 1.0), luogo);
-        if (x > 1500) {
-            segna_cella_della_riga(arrotonda((int64_t{x} - 1200) / 50.0 + 1.0), luogo);
+        segna_cella_della_riga(cella_oggetto(x), luogo);
+        if (rallentamento_con_avviso(x)) {
+            segna_cella_della_riga(cella_avviso(x), luogo);
         }
     }
     return dopo_la_memoria(rifiuto, x, luogo);
@@ -464,11 +465,11 @@ esito_riga lettura_treno::campi_stazione(voce& stazione, int32_t p) {
 // length keep the halves exact.
 void lettura_treno::estensione_stazione(voce& stazione, int32_t p, int32_t lunghezza) {
     const uint8_t tipo = stazione.marca;
-    if (tipo == 5 || tipo == 6) {
+    if (stazione_di_testa(tipo)) {
         stazione.dato1 = come_long(int64_t{p} - lunghezza);
         stazione.dato2 = come_long(int64_t{p} + 150);
         stazione.flag3 = 0;
-    } else if (tipo == 7 || tipo == 8) {
+    } else if (stazione_doppia(tipo)) {
         stazione.dato1 = come_long(int64_t{p} - lunghezza);
         stazione.dato2 = come_long(int64_t{p} + lunghezza);
         stazione.flag3 = 0;
@@ -483,7 +484,7 @@ void lettura_treno::estensione_stazione(voce& stazione, int32_t p, int32_t lungh
 esito_riga lettura_treno::celle_stazione(const voce& stazione) {
     const uint8_t tipo = stazione.marca;
     const int64_t ultima_cella = arrotonda(stazione.dato2 / 50.0);
-    if (tipo < 25 && tipo != 5 && tipo != 6) {
+    if (stazione_con_avvicinamento(tipo)) {
         for (int j = 1; j <= 4; ++j) {
             const int64_t c = ultima_cella - j - 1;
             if (c > 1) {
@@ -493,7 +494,7 @@ esito_riga lettura_treno::celle_stazione(const voce& stazione) {
             }
         }
     }
-    if (tipo < 25) {
+    if (stazione_con_fermata(tipo)) {
         const int64_t c = ultima_cella - 1;
         if (c <= 1) {
             return problema_al_campo(problema::fermata_nei_primi_100_m, std::nullopt,

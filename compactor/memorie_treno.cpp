@@ -4,17 +4,13 @@
 #include "compactor/arrotonda.h"
 #include "compactor/compattatore.h"
 #include "compactor/griglia.h"
+#include "compactor/regole_memorie.h"
 
 namespace {
 
 // A missing cell is never an obstacle: it is neither tested nor written.
 bool libera_o_assente(const cella* c) {
     return c == nullptr || libera(*c);
-}
-
-// round(metri / 50 + 1): the cell of an object standing at a position.
-int64_t cella_oggetto(int64_t metri) {
-    return arrotonda(static_cast<double>(metri) / 50.0 + 1.0);
 }
 
 }  // namespace
@@ -43,7 +39,7 @@ std::optional<problema> compattatore::memo_segnale(int32_t posizione, int32_t& s
     cs.tempo = sx == 2 ? bassi_8_bit(tempo) : 0;
     for (int k = 1; k <= 4; ++k) {
         if (cella* avvicinamento = cella_da_scrivere(*this, c - 2 * k)) {
-            avvicinamento->codice = bassi_8_bit(int64_t{sx} * 30 + int64_t{dx} * 10 + k);
+            avvicinamento->codice = codice_avvicinamento(sx, dx, k);
         }
     }
     return std::nullopt;
@@ -52,12 +48,12 @@ std::optional<problema> compattatore::memo_segnale(int32_t posizione, int32_t& s
 std::optional<problema> compattatore::memo_rallentamento(int32_t x, int32_t& v, int32_t& l,
                                                          int32_t& f_tt, int32_t f_ta,
                                                          int32_t& d_v) {
-    const bool con_avviso = x > 1500;
+    const bool con_avviso = rallentamento_con_avviso(x);
     if (!con_avviso) {
         f_ta = 0;
     }
     // x - 1200 cannot leave the 32-bit range here (x > 1500); x + l can.
-    const int64_t w = con_avviso ? cella_oggetto(int64_t{x} - 1200) : -1;
+    const int64_t w = con_avviso ? cella_avviso(x) : -1;
     const int64_t s = cella_oggetto(x);
     if (!libera_o_assente(cella_in_griglia(*this, w))) {
         return problema::avviso_rallentamento_occupato;
@@ -100,8 +96,7 @@ std::optional<problema> compattatore::memo_rallentamento(int32_t x, int32_t& v, 
     if (f_ta == 0) {
         return std::nullopt;
     }
-    // Without the added one, so the four cells lie just before the advance cell.
-    const int64_t a = arrotonda(static_cast<double>(int64_t{x} - 1200) / 50.0);
+    const int64_t a = ultima_cella_prima_dell_avviso(x);
     for (int i = 0; i < 4; ++i) {
         if (!libera_o_assente(cella_in_griglia(*this, a - i))) {
             return problema::celle_prima_dell_avviso_occupate;

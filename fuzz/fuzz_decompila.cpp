@@ -8,7 +8,7 @@
 #include "fuzz/separatore.h"
 #include "fuzz/verifiche.h"
 #include "tests/passi_del_driver.h"
-#include "tools/decompila.h"
+#include "tools/decompila/decompila.h"
 #include "tools/file_compatti.h"
 #include "tools/strumento.h"
 

@@ -8,7 +8,7 @@
 #include "comune/sistema_file.h"
 #include "scenario_text/testi_scenario.h"
 #include "tests/aiuti.h"
-#include "tools/decompila.h"
+#include "tools/decompila/decompila.h"
 #include "tools/strumento.h"
 #include "writers/dati.h"
 

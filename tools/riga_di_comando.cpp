@@ -5,7 +5,7 @@
 
 #include "comune/processo.h"
 #include "comune/stato_uscita.h"
-#include "tools/decompila.h"
+#include "tools/decompila/decompila.h"
 #include "tools/errore_uso.h"
 #include "tools/libreria.h"
 #include "tools/lsp/server.h"

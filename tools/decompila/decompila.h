@@ -1,7 +1,8 @@
 // The way back: from the three compact files to two sources that compact to the same bytes.
-// The rows are proposed from the decoded files and confirmed by compacting them again in
-// a scratch folder, with the compactor's own readers, walk and header checks; nothing is
-// written unless that compaction gives the input back (or --parziale lists what differs).
+// The rows are proposed from the decoded files (proposta*.cpp) and confirmed by compacting
+// them again in memory, with the compactor's own readers, walk and header checks
+// (conferma.cpp, confronto.cpp); nothing is written unless that compaction gives the input
+// back, or --parziale lists what differs (comando.cpp).
 #pragma once
 
 #include "compactor/modello.h"
