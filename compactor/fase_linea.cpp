@@ -9,6 +9,7 @@
 #include "compactor/formato.h"
 #include "compactor/lettura_sorgente.h"
 #include "compactor/piano.h"
+#include "compactor/regole_memorie.h"
 #include "compactor/testo.h"
 
 #include <cstddef>
@@ -431,7 +432,7 @@ esito_riga lettura_linea::riga_cartello_indicatore() {
     if (stato_.prossimo_cartello < 0) {
         return interrompi(problema::troppi_cartelli_indicatori, p, luogo_chiave_);
     }
-    const auto indice = static_cast<std::size_t>(arrotonda(p / 50.0 + 1.0));
+    const auto indice = static_cast<std::size_t>(cella_oggetto(p));
     if (!libera(c_.celle[indice])) {
         return interrompi(problema::cartello_indicatore_su_cella_occupata, p, luogo_posizione_);
     }

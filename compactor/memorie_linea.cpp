@@ -2,6 +2,7 @@
 #include "compactor/arrotonda.h"
 #include "compactor/compattatore.h"
 #include "compactor/griglia.h"
+#include "compactor/regole_memorie.h"
 
 #include <algorithm>
 #include <array>
@@ -108,7 +109,7 @@ std::optional<problema> compattatore::memo_indicatori_v_max(int32_t posizione, i
                                                             int32_t& strisces, int32_t& vad,
                                                             int32_t& vbd, int32_t& vcd,
                                                             int32_t& strisced) {
-    const int64_t indice = arrotonda(posizione / 50.0 + 1.0);
+    const int64_t indice = cella_oggetto(posizione);
     const cella* const c = cella_in_griglia(*this, indice);
     if (c == nullptr) {
         return std::nullopt;  // the reader's bound test keeps every sign inside the grid

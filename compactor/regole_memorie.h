@@ -1,6 +1,5 @@
-// Where the train rows' objects fall in the grid and what they leave in its cells: the
-// reader and the stores place them by these rules, and decompila reads them back by the
-// same ones.
+// Where the rows' objects fall in the grid and what they leave in its cells: the readers
+// and the stores place them by these rules, and decompila reads them back by the same ones.
 #pragma once
 
 #include "compactor/arrotonda.h"
