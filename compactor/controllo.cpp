@@ -92,6 +92,10 @@ struct chiave_problema {
     auto campi() const { return std::tie(codice, file, riga, colonna, posizione, cella); }
 };
 
+bool prima_per_riga(const scrittura_della_riga& x, const scrittura_della_riga& y) {
+    return std::tie(x.riga.file, x.riga.luogo.riga) < std::tie(y.riga.file, y.riga.luogo.riga);
+}
+
 }  // namespace
 
 elenco_controllo::elenco_controllo(std::unique_ptr<compattatore> compattazione,
@@ -124,6 +128,16 @@ segnalazione elenco_controllo::fai(const voce& v) const {
     s.del_compattatore = v.del_compattatore;
     s.in_vigore = v.in_vigore;
     return s;
+}
+
+std::span<const scrittura_della_riga> elenco_controllo::scritto_dalla_riga(file_sorgente file,
+                                                                           int riga) const {
+    scrittura_della_riga cercata{};
+    cercata.riga.file = file;
+    cercata.riga.luogo.riga = riga;
+    const auto [da, a] =
+        std::equal_range(scritture_.begin(), scritture_.end(), cercata, prima_per_riga);
+    return {da, a};
 }
 
 segnalazione elenco_controllo::operator[](std::size_t i) const {
@@ -222,9 +236,12 @@ elenco_controllo controlla_elenco(const cartelle_compattatore& cartelle,
     // Reading on after each problem: what a run would find once each row it stops at
     // were put right.
     auto lettura = std::make_unique<compattatore>(sola_lettura, identita);
-    lettura->controlla_percorso(j);
+    diario_lettura scritture;
+    lettura->controlla_percorso(j, &scritture);
 
     elenco_controllo e(std::move(compattazione), std::move(lettura));
+    std::stable_sort(scritture.begin(), scritture.end(), prima_per_riga);
+    e.scritture_ = std::move(scritture);
     e.linea_ = nomi_file::sorgente_linea(cartelle.sorgenti, identita);
     e.treno_ = nomi_file::sorgente_treno(cartelle.sorgenti, identita);
     e.linea_mostrata_ = senza_controlli(e.linea_.string(), false);

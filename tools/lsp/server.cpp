@@ -666,18 +666,25 @@ void server_lsp::verifica(const coppie& c) {
             }
             dove->righe.push_back(std::move(letta));
         }
-        for (const auto& s : modello.scritture_delle_righe) {
-            scritture_file* dove = scritture_di(s.riga.file);
+        // The cells and records of each line that holds a row's keyword, as the checker
+        // answers for the row.
+        std::set<std::pair<file_sorgente, int>> righe_chiave;
+        for (const compattatore::riga_letta& r : modello.righe_lette) {
+            righe_chiave.insert({r.chiave.file, r.chiave.luogo.riga});
+        }
+        for (const auto& [quale, riga] : righe_chiave) {
+            scritture_file* dove = scritture_di(quale);
             if (dove == nullptr) {
                 continue;
             }
-            scritture_file& f = *dove;
-            if (s.voce) {
-                if (s.indice < modello.voci.size()) {
-                    f.voci.push_back({s.riga.luogo.riga, s.indice, modello.voci[s.indice]});
+            for (const scrittura_della_riga& s : elenco.scritto_dalla_riga(quale, riga)) {
+                if (s.voce) {
+                    if (s.indice < modello.voci.size()) {
+                        dove->voci.push_back({riga, s.indice, modello.voci[s.indice]});
+                    }
+                } else if (s.indice < modello.celle.size()) {
+                    dove->celle.push_back({riga, s.indice, modello.celle[s.indice]});
                 }
-            } else if (s.indice < modello.celle.size()) {
-                f.celle.push_back({s.riga.luogo.riga, s.indice, modello.celle[s.indice]});
             }
         }
     };
