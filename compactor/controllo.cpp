@@ -225,6 +225,116 @@ void elenco_controllo::scorri(
     chiudi();
 }
 
+std::vector<elenco_controllo::voce> elenco_controllo::candidati(
+    std::size_t& indice_in_vigore) const {
+    const compattatore& c = *compattazione_;
+    const compattatore& l = *lettura_;
+    // The entries as they come: the compactor's problems and header check, then those of
+    // the reading on, then its warnings.
+    std::vector<voce> candidati;
+    candidati.reserve(c.problemi.size() + l.problemi.size() + l.avvisi.size() + 2);
+    const auto aggiungi_problema = [&](const problema_registrato& p, uint32_t k,
+                                       bool del_compattatore) {
+        candidati.push_back({p.origine ? p.origine->luogo.riga : INT_MAX,
+                             p.origine ? p.origine->luogo.colonna : 0, k, 0,
+                             static_cast<uint8_t>(gruppo_del_file(p.file, linea_)), fonte::problema,
+                             del_compattatore, false});
+    };
+    const auto aggiungi_intestazione = [&](const intestazione_fallita& f, bool del_compattatore) {
+        candidati.push_back({f.origine ? f.origine->luogo.riga : INT_MAX,
+                             f.origine ? f.origine->luogo.colonna : 0, 0, 0, 3, fonte::intestazione,
+                             del_compattatore, false});
+    };
+    for (std::size_t k = 0; k < c.problemi.size(); ++k) {
+        aggiungi_problema(c.problemi[k], static_cast<uint32_t>(k), true);
+    }
+    const problema_registrato* in_vigore = c.problema_in_vigore();
+    indice_in_vigore =
+        in_vigore != nullptr ? static_cast<std::size_t>(in_vigore - c.problemi.data()) : SIZE_MAX;
+    if (c.intestazione) {
+        aggiungi_intestazione(*c.intestazione, true);
+    }
+    for (std::size_t k = 0; k < l.problemi.size(); ++k) {
+        aggiungi_problema(l.problemi[k], static_cast<uint32_t>(k), false);
+    }
+    if (l.intestazione) {
+        aggiungi_intestazione(*l.intestazione, false);
+    }
+    for (std::size_t k = 0; k < l.avvisi.size(); ++k) {
+        const avviso_conservato& a = l.avvisi[k];
+        candidati.push_back({a.ha_luogo ? a.luogo.riga : 0, a.ha_luogo ? a.luogo.colonna : 0,
+                             static_cast<uint32_t>(k), 0,
+                             static_cast<uint8_t>(a.file == file_sorgente::linea ? 0 : 1),
+                             fonte::avviso, false, false});
+    }
+    return candidati;
+}
+
+std::vector<bool> elenco_controllo::ripetuti(const std::vector<voce>& candidati) const {
+    // A problem already listed is left out: the first of those with one key stays.
+    std::vector<const std::filesystem::path*> percorsi{&linea_, &treno_};
+    const auto indice_file = [&](const std::filesystem::path& f) {
+        for (std::size_t i = 0; i < percorsi.size(); ++i) {
+            if (*percorsi[i] == f) {
+                return static_cast<int>(i);
+            }
+        }
+        percorsi.push_back(&f);
+        return static_cast<int>(percorsi.size() - 1);
+    };
+    std::vector<chiave_problema> chiavi;
+    for (std::size_t k = 0; k < candidati.size(); ++k) {
+        const voce& v = candidati[k];
+        if (v.da == fonte::avviso) {
+            continue;
+        }
+        const compattatore& r = v.del_compattatore ? *compattazione_ : *lettura_;
+        if (v.da == fonte::problema) {
+            const problema_registrato& p = r.problemi[v.indice];
+            chiavi.push_back({numero(p.codice), indice_file(p.file), v.riga, v.colonna, p.posizione,
+                              p.cella, static_cast<uint32_t>(k)});
+        } else {
+            chiavi.push_back({r.intestazione->numero, indice_file(file_della_voce(v)), v.riga,
+                              v.colonna, std::nullopt, std::nullopt, static_cast<uint32_t>(k)});
+        }
+    }
+    std::sort(chiavi.begin(), chiavi.end(), [](const chiave_problema& x, const chiave_problema& y) {
+        return std::tuple_cat(x.campi(), std::tie(x.candidato)) <
+               std::tuple_cat(y.campi(), std::tie(y.candidato));
+    });
+    std::vector<bool> ripetuto(candidati.size(), false);
+    for (std::size_t i = 1; i < chiavi.size(); ++i) {
+        if (chiavi[i].campi() == chiavi[i - 1].campi()) {
+            ripetuto[chiavi[i].candidato] = true;
+        }
+    }
+    return ripetuto;
+}
+
+void elenco_controllo::raccogli_voci() {
+    std::size_t indice_in_vigore = SIZE_MAX;
+    std::vector<voce> candidati = this->candidati(indice_in_vigore);
+    const std::vector<bool> ripetuto = ripetuti(candidati);
+    voci_.reserve(candidati.size());
+    for (std::size_t k = 0; k < candidati.size(); ++k) {
+        if (!ripetuto[k]) {
+            voce v = candidati[k];
+            v.ordine = static_cast<uint32_t>(voci_.size());
+            problemi_ += v.da != fonte::avviso;
+            voci_.push_back(v);
+        }
+        // The compactor's problem in force marks the entry that stands for it.
+        if (k == indice_in_vigore && !voci_.empty()) {
+            voci_.back().in_vigore = true;
+        }
+    }
+    candidati = {};
+    std::sort(voci_.begin(), voci_.end(), [](const voce& x, const voce& y) {
+        return std::tie(x.gruppo, x.riga, x.colonna, x.ordine) <
+               std::tie(y.gruppo, y.riga, y.colonna, y.ordine);
+    });
+}
+
 elenco_controllo controlla_elenco(const cartelle_compattatore& cartelle,
                                   const identita_scenario& identita, bool senza_linea) {
     const cartelle_compattatore sola_lettura{cartelle.sorgenti, cartelle.uscita, false,
@@ -246,107 +356,7 @@ elenco_controllo controlla_elenco(const cartelle_compattatore& cartelle,
     e.treno_ = nomi_file::sorgente_treno(cartelle.sorgenti, identita);
     e.linea_mostrata_ = senza_controlli(e.linea_.string(), false);
     e.treno_mostrata_ = senza_controlli(e.treno_.string(), false);
-    const compattatore& c = *e.compattazione_;
-    const compattatore& l = *e.lettura_;
-    using voce = elenco_controllo::voce;
-    using fonte = elenco_controllo::fonte;
-
-    // The entries as they come: the compactor's problems and header check, then those of
-    // the reading on, then its warnings.
-    std::vector<voce> candidati;
-    candidati.reserve(c.problemi.size() + l.problemi.size() + l.avvisi.size() + 2);
-    const auto aggiungi_problema = [&](const problema_registrato& p, uint32_t k,
-                                       bool del_compattatore) {
-        candidati.push_back({p.origine ? p.origine->luogo.riga : INT_MAX,
-                             p.origine ? p.origine->luogo.colonna : 0, k, 0,
-                             static_cast<uint8_t>(gruppo_del_file(p.file, e.linea_)),
-                             fonte::problema, del_compattatore, false});
-    };
-    const auto aggiungi_intestazione = [&](const intestazione_fallita& f, bool del_compattatore) {
-        candidati.push_back({f.origine ? f.origine->luogo.riga : INT_MAX,
-                             f.origine ? f.origine->luogo.colonna : 0, 0, 0, 3, fonte::intestazione,
-                             del_compattatore, false});
-    };
-    for (std::size_t k = 0; k < c.problemi.size(); ++k) {
-        aggiungi_problema(c.problemi[k], static_cast<uint32_t>(k), true);
-    }
-    const problema_registrato* in_vigore = c.problema_in_vigore();
-    const std::size_t indice_in_vigore =
-        in_vigore != nullptr ? static_cast<std::size_t>(in_vigore - c.problemi.data()) : SIZE_MAX;
-    if (c.intestazione) {
-        aggiungi_intestazione(*c.intestazione, true);
-    }
-    for (std::size_t k = 0; k < l.problemi.size(); ++k) {
-        aggiungi_problema(l.problemi[k], static_cast<uint32_t>(k), false);
-    }
-    if (l.intestazione) {
-        aggiungi_intestazione(*l.intestazione, false);
-    }
-    for (std::size_t k = 0; k < l.avvisi.size(); ++k) {
-        const avviso_conservato& a = l.avvisi[k];
-        candidati.push_back({a.ha_luogo ? a.luogo.riga : 0, a.ha_luogo ? a.luogo.colonna : 0,
-                             static_cast<uint32_t>(k), 0,
-                             static_cast<uint8_t>(a.file == file_sorgente::linea ? 0 : 1),
-                             fonte::avviso, false, false});
-    }
-
-    // A problem already listed is left out: the first of those with one key stays.
-    std::vector<const std::filesystem::path*> percorsi{&e.linea_, &e.treno_};
-    const auto indice_file = [&](const std::filesystem::path& f) {
-        for (std::size_t i = 0; i < percorsi.size(); ++i) {
-            if (*percorsi[i] == f) {
-                return static_cast<int>(i);
-            }
-        }
-        percorsi.push_back(&f);
-        return static_cast<int>(percorsi.size() - 1);
-    };
-    std::vector<chiave_problema> chiavi;
-    for (std::size_t k = 0; k < candidati.size(); ++k) {
-        const voce& v = candidati[k];
-        if (v.da == fonte::avviso) {
-            continue;
-        }
-        const compattatore& r = v.del_compattatore ? c : l;
-        if (v.da == fonte::problema) {
-            const problema_registrato& p = r.problemi[v.indice];
-            chiavi.push_back({numero(p.codice), indice_file(p.file), v.riga, v.colonna, p.posizione,
-                              p.cella, static_cast<uint32_t>(k)});
-        } else {
-            chiavi.push_back({r.intestazione->numero, indice_file(e.file_della_voce(v)), v.riga,
-                              v.colonna, std::nullopt, std::nullopt, static_cast<uint32_t>(k)});
-        }
-    }
-    std::sort(chiavi.begin(), chiavi.end(), [](const chiave_problema& x, const chiave_problema& y) {
-        return std::tuple_cat(x.campi(), std::tie(x.candidato)) <
-               std::tuple_cat(y.campi(), std::tie(y.candidato));
-    });
-    std::vector<bool> ripetuto(candidati.size(), false);
-    for (std::size_t i = 1; i < chiavi.size(); ++i) {
-        if (chiavi[i].campi() == chiavi[i - 1].campi()) {
-            ripetuto[chiavi[i].candidato] = true;
-        }
-    }
-    chiavi = {};
-
-    e.voci_.reserve(candidati.size());
-    for (std::size_t k = 0; k < candidati.size(); ++k) {
-        if (!ripetuto[k]) {
-            voce v = candidati[k];
-            v.ordine = static_cast<uint32_t>(e.voci_.size());
-            e.problemi_ += v.da != fonte::avviso;
-            e.voci_.push_back(v);
-        }
-        // The compactor's problem in force marks the entry that stands for it.
-        if (k == indice_in_vigore && !e.voci_.empty()) {
-            e.voci_.back().in_vigore = true;
-        }
-    }
-    candidati = {};
-    std::sort(e.voci_.begin(), e.voci_.end(), [](const voce& x, const voce& y) {
-        return std::tie(x.gruppo, x.riga, x.colonna, x.ordine) <
-               std::tie(y.gruppo, y.riga, y.colonna, y.ordine);
-    });
+    e.raccogli_voci();
     return e;
 }
 

@@ -106,6 +106,12 @@ private:
     void scorri(std::size_t limite, const std::function<void(const voce&)>& mostra,
                 const std::function<void(const segnalazioni_tagliate&)>& tagliate) const;
     const std::filesystem::path& file_della_voce(const voce& v) const;
+    // The list from the two runs: every entry as it comes (`indice_in_vigore` the one of
+    // the compactor's problem in force), which of them repeat a problem listed before, and
+    // the entries kept, in source order.
+    std::vector<voce> candidati(std::size_t& indice_in_vigore) const;
+    std::vector<bool> ripetuti(const std::vector<voce>& candidati) const;
+    void raccogli_voci();
 
     std::unique_ptr<compattatore> compattazione_;
     std::unique_ptr<compattatore> lettura_;

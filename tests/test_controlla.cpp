@@ -2,6 +2,7 @@
 // line and column; every warning with the mistake it catches; the JSON form read back; and,
 // on many generated sources, the first problem listed is the one the compactor records.
 #include "compactor/compattatore.h"
+#include "compactor/controllo.h"
 #include "compactor/diagnostica.h"
 #include "passi_del_driver.h"
 #include "tools/strumento.h"
@@ -163,6 +164,51 @@ TEST(Controlla, DopoUnProblemaLeRigheAccettateNonNeAggiungono) {
     EXPECT_EQ(k.c.celle[21].montagna, 2);
     EXPECT_EQ(k.c.celle[41].tipo, tipo_cella::indicatore_v_max);
     EXPECT_EQ(k.c.celle[91].tipo, tipo_cella::segnale);
+}
+
+// The checker says what each accepted row of its reading wrote, each cell once; a refused
+// row, a section header and the end wrote nothing.
+TEST(Controlla, DiceCosaScriveOgniRigaAccettata) {
+    const Controllo k(generale +
+                          "[cartelli]\n"
+                          "indicatori_vmax,  800,  85,  90,  90,  0,  ,  ,  ,  0\n"
+                          "cartello_indicatore,  800, (X)\n"
+                          "montagna, 1000, 1200, 2\n"
+                          "indicatori_vmax,  2000,  85,  90,  90,  0,  ,  ,  ,  0\n"
+                          "[fine]\n",
+                      "[generale]\n"
+                      "segnale, 800, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0\n"
+                      "segnale, 4500, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0\n"
+                      "[fine]\n");
+    const elenco_controllo elenco = controlla_elenco(k.dove_, identita_predefinita(), false);
+    struct caso {
+        file_sorgente file;
+        int riga;
+        std::optional<uint32_t> cella;  // one of the cells the row wrote; none: nothing written
+    };
+    const auto linea = file_sorgente::linea;
+    const auto treno = file_sorgente::treno;
+    const caso casi[] = {{linea, 3, std::nullopt}, {linea, 4, 17}, {linea, 5, std::nullopt},
+                         {linea, 6, 21},           {linea, 7, 41}, {linea, 8, std::nullopt},
+                         {treno, 2, std::nullopt}, {treno, 3, 91}, {treno, 4, std::nullopt}};
+    for (const caso& c : casi) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.file)) + ":" + std::to_string(c.riga));
+        std::vector<uint32_t> celle;
+        for (const scrittura_della_riga& s : elenco.scritto_dalla_riga(c.file, c.riga)) {
+            EXPECT_EQ(s.riga.file, c.file);
+            EXPECT_EQ(s.riga.luogo.riga, c.riga);
+            if (!s.voce) {
+                celle.push_back(s.indice);
+            }
+        }
+        if (!c.cella) {
+            EXPECT_TRUE(elenco.scritto_dalla_riga(c.file, c.riga).empty());
+            continue;
+        }
+        EXPECT_NE(std::find(celle.begin(), celle.end(), *c.cella), celle.end());
+        std::sort(celle.begin(), celle.end());
+        EXPECT_EQ(std::adjacent_find(celle.begin(), celle.end()), celle.end());
+    }
 }
 
 // A problem as both programs print it: "FILE:LINE:COL: TEXT", the line and a caret under
