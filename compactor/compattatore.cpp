@@ -65,9 +65,9 @@ int compattatore::concludi_percorso() {
     return 0;
 }
 
-int compattatore::controlla_percorso(int32_t j) {
+int compattatore::controlla_percorso(int32_t j, diario_lettura* diario) {
     inizia(*this, j);
-    memorizza_dati(modo_lettura::controllo);
+    memorizza_dati(modo_lettura::controllo, diario);
     if (celle.empty()) {
         return 0;  // the readers have said why there is no grid
     }
@@ -75,20 +75,19 @@ int compattatore::controlla_percorso(int32_t j) {
     return controlla_intestazione();
 }
 
-void compattatore::memorizza_dati(modo_lettura modo) {
+void compattatore::memorizza_dati(modo_lettura modo, diario_lettura* diario) {
     problemi.clear();
     avvisi.clear();
     testi_avvisi_.clear();
     primo_problema_linea.reset();
-    scritture_delle_righe.clear();
     righe_lette.clear();
     righe_progressive = {};
     intestazione.reset();
     testo_linea_.clear();
     testo_treno_.clear();
     try {
-        if (leggi_linea(modo)) {
-            leggi_treno(modo);
+        if (leggi_linea(modo, diario)) {
+            leggi_treno(modo, diario);
         }
     } catch (const errore_lettura&) {
         // The phase that failed has recorded code 25 where it stands.

@@ -190,15 +190,6 @@ public:
     // or after a position beyond the grid.
     std::optional<problema> primo_problema_linea;
 
-    // Going on after problems, each cell and record that an accepted row wrote, row by row
-    // in reading order: what the row became, for the language server's hover. The
-    // compactor's own run keeps none.
-    struct scrittura_della_riga {
-        luogo_sorgente riga;  // the row's keyword field
-        bool voce;            // a general record, else a cell
-        uint32_t indice;
-    };
-    std::vector<scrittura_della_riga> scritture_delle_righe;
     // Going on after problems, every row whose keyword a reader recognised, in reading
     // order: its kinds and the value fields it read, refused rows too. The editor takes a
     // row's fields from here and never splits a row again.
@@ -252,16 +243,20 @@ private:
 
     // Reads the line source file and then, unless the line phase stopped with a code
     // other than 15, the train source file. Read failures become code 25.
-    void memorizza_dati(modo_lettura modo = modo_lettura::compattazione);
+    // Going on after problems, what each accepted row wrote goes into `diario` when given.
+    void memorizza_dati(modo_lettura modo = modo_lettura::compattazione,
+                        diario_lettura* diario = nullptr);
 
     // The checker's reading: both readers going on after problems, the walk and the
     // header checks; nothing is written. Returns 0, or the number of the header check
     // that failed.
-    int controlla_percorso(int32_t j = 1);
+    int controlla_percorso(int32_t j = 1, diario_lettura* diario = nullptr);
 
     // Phases of memorizza_dati; the line phase returns true when the train phase follows.
-    bool leggi_linea(modo_lettura modo = modo_lettura::compattazione);
-    void leggi_treno(modo_lettura modo = modo_lettura::compattazione);
+    bool leggi_linea(modo_lettura modo = modo_lettura::compattazione,
+                     diario_lettura* diario = nullptr);
+    void leggi_treno(modo_lettura modo = modo_lettura::compattazione,
+                     diario_lettura* diario = nullptr);
 
     cartelle_compattatore cartelle_;
     identita_scenario identita_;

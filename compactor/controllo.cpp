@@ -92,6 +92,10 @@ struct chiave_problema {
     auto campi() const { return std::tie(codice, file, riga, colonna, posizione, cella); }
 };
 
+bool prima_per_riga(const scrittura_della_riga& x, const scrittura_della_riga& y) {
+    return std::tie(x.riga.file, x.riga.luogo.riga) < std::tie(y.riga.file, y.riga.luogo.riga);
+}
+
 }  // namespace
 
 elenco_controllo::elenco_controllo(std::unique_ptr<compattatore> compattazione,
@@ -124,6 +128,16 @@ segnalazione elenco_controllo::fai(const voce& v) const {
     s.del_compattatore = v.del_compattatore;
     s.in_vigore = v.in_vigore;
     return s;
+}
+
+std::span<const scrittura_della_riga> elenco_controllo::scritto_dalla_riga(file_sorgente file,
+                                                                           int riga) const {
+    scrittura_della_riga cercata{};
+    cercata.riga.file = file;
+    cercata.riga.luogo.riga = riga;
+    const auto [da, a] =
+        std::equal_range(scritture_.begin(), scritture_.end(), cercata, prima_per_riga);
+    return {da, a};
 }
 
 segnalazione elenco_controllo::operator[](std::size_t i) const {
@@ -211,29 +225,10 @@ void elenco_controllo::scorri(
     chiudi();
 }
 
-elenco_controllo controlla_elenco(const cartelle_compattatore& cartelle,
-                                  const identita_scenario& identita, bool senza_linea) {
-    const cartelle_compattatore sola_lettura{cartelle.sorgenti, cartelle.uscita, false,
-                                             cartelle.sistema};
-    // The compactor's own run, with nothing written: what compatta records and shows.
-    auto compattazione = std::make_unique<compattatore>(sola_lettura, identita);
-    int32_t j = senza_linea ? 0 : 1;
-    compattazione->compatta_in_memoria(j);
-    // Reading on after each problem: what a run would find once each row it stops at
-    // were put right.
-    auto lettura = std::make_unique<compattatore>(sola_lettura, identita);
-    lettura->controlla_percorso(j);
-
-    elenco_controllo e(std::move(compattazione), std::move(lettura));
-    e.linea_ = nomi_file::sorgente_linea(cartelle.sorgenti, identita);
-    e.treno_ = nomi_file::sorgente_treno(cartelle.sorgenti, identita);
-    e.linea_mostrata_ = senza_controlli(e.linea_.string(), false);
-    e.treno_mostrata_ = senza_controlli(e.treno_.string(), false);
-    const compattatore& c = *e.compattazione_;
-    const compattatore& l = *e.lettura_;
-    using voce = elenco_controllo::voce;
-    using fonte = elenco_controllo::fonte;
-
+std::vector<elenco_controllo::voce> elenco_controllo::candidati(
+    std::size_t& indice_in_vigore) const {
+    const compattatore& c = *compattazione_;
+    const compattatore& l = *lettura_;
     // The entries as they come: the compactor's problems and header check, then those of
     // the reading on, then its warnings.
     std::vector<voce> candidati;
@@ -242,8 +237,8 @@ elenco_controllo controlla_elenco(const cartelle_compattatore& cartelle,
                                        bool del_compattatore) {
         candidati.push_back({p.origine ? p.origine->luogo.riga : INT_MAX,
                              p.origine ? p.origine->luogo.colonna : 0, k, 0,
-                             static_cast<uint8_t>(gruppo_del_file(p.file, e.linea_)),
-                             fonte::problema, del_compattatore, false});
+                             static_cast<uint8_t>(gruppo_del_file(p.file, linea_)), fonte::problema,
+                             del_compattatore, false});
     };
     const auto aggiungi_intestazione = [&](const intestazione_fallita& f, bool del_compattatore) {
         candidati.push_back({f.origine ? f.origine->luogo.riga : INT_MAX,
@@ -254,7 +249,7 @@ elenco_controllo controlla_elenco(const cartelle_compattatore& cartelle,
         aggiungi_problema(c.problemi[k], static_cast<uint32_t>(k), true);
     }
     const problema_registrato* in_vigore = c.problema_in_vigore();
-    const std::size_t indice_in_vigore =
+    indice_in_vigore =
         in_vigore != nullptr ? static_cast<std::size_t>(in_vigore - c.problemi.data()) : SIZE_MAX;
     if (c.intestazione) {
         aggiungi_intestazione(*c.intestazione, true);
@@ -272,9 +267,12 @@ elenco_controllo controlla_elenco(const cartelle_compattatore& cartelle,
                              static_cast<uint8_t>(a.file == file_sorgente::linea ? 0 : 1),
                              fonte::avviso, false, false});
     }
+    return candidati;
+}
 
+std::vector<bool> elenco_controllo::ripetuti(const std::vector<voce>& candidati) const {
     // A problem already listed is left out: the first of those with one key stays.
-    std::vector<const std::filesystem::path*> percorsi{&e.linea_, &e.treno_};
+    std::vector<const std::filesystem::path*> percorsi{&linea_, &treno_};
     const auto indice_file = [&](const std::filesystem::path& f) {
         for (std::size_t i = 0; i < percorsi.size(); ++i) {
             if (*percorsi[i] == f) {
@@ -290,13 +288,13 @@ elenco_controllo controlla_elenco(const cartelle_compattatore& cartelle,
         if (v.da == fonte::avviso) {
             continue;
         }
-        const compattatore& r = v.del_compattatore ? c : l;
+        const compattatore& r = v.del_compattatore ? *compattazione_ : *lettura_;
         if (v.da == fonte::problema) {
             const problema_registrato& p = r.problemi[v.indice];
             chiavi.push_back({numero(p.codice), indice_file(p.file), v.riga, v.colonna, p.posizione,
                               p.cella, static_cast<uint32_t>(k)});
         } else {
-            chiavi.push_back({r.intestazione->numero, indice_file(e.file_della_voce(v)), v.riga,
+            chiavi.push_back({r.intestazione->numero, indice_file(file_della_voce(v)), v.riga,
                               v.colonna, std::nullopt, std::nullopt, static_cast<uint32_t>(k)});
         }
     }
@@ -310,26 +308,55 @@ elenco_controllo controlla_elenco(const cartelle_compattatore& cartelle,
             ripetuto[chiavi[i].candidato] = true;
         }
     }
-    chiavi = {};
+    return ripetuto;
+}
 
-    e.voci_.reserve(candidati.size());
+void elenco_controllo::raccogli_voci() {
+    std::size_t indice_in_vigore = SIZE_MAX;
+    std::vector<voce> candidati = this->candidati(indice_in_vigore);
+    const std::vector<bool> ripetuto = ripetuti(candidati);
+    voci_.reserve(candidati.size());
     for (std::size_t k = 0; k < candidati.size(); ++k) {
         if (!ripetuto[k]) {
             voce v = candidati[k];
-            v.ordine = static_cast<uint32_t>(e.voci_.size());
-            e.problemi_ += v.da != fonte::avviso;
-            e.voci_.push_back(v);
+            v.ordine = static_cast<uint32_t>(voci_.size());
+            problemi_ += v.da != fonte::avviso;
+            voci_.push_back(v);
         }
         // The compactor's problem in force marks the entry that stands for it.
-        if (k == indice_in_vigore && !e.voci_.empty()) {
-            e.voci_.back().in_vigore = true;
+        if (k == indice_in_vigore && !voci_.empty()) {
+            voci_.back().in_vigore = true;
         }
     }
     candidati = {};
-    std::sort(e.voci_.begin(), e.voci_.end(), [](const voce& x, const voce& y) {
+    std::sort(voci_.begin(), voci_.end(), [](const voce& x, const voce& y) {
         return std::tie(x.gruppo, x.riga, x.colonna, x.ordine) <
                std::tie(y.gruppo, y.riga, y.colonna, y.ordine);
     });
+}
+
+elenco_controllo controlla_elenco(const cartelle_compattatore& cartelle,
+                                  const identita_scenario& identita, bool senza_linea) {
+    const cartelle_compattatore sola_lettura{cartelle.sorgenti, cartelle.uscita, false,
+                                             cartelle.sistema};
+    // The compactor's own run, with nothing written: what compatta records and shows.
+    auto compattazione = std::make_unique<compattatore>(sola_lettura, identita);
+    int32_t j = senza_linea ? 0 : 1;
+    compattazione->compatta_in_memoria(j);
+    // Reading on after each problem: what a run would find once each row it stops at
+    // were put right.
+    auto lettura = std::make_unique<compattatore>(sola_lettura, identita);
+    diario_lettura scritture;
+    lettura->controlla_percorso(j, &scritture);
+
+    elenco_controllo e(std::move(compattazione), std::move(lettura));
+    std::stable_sort(scritture.begin(), scritture.end(), prima_per_riga);
+    e.scritture_ = std::move(scritture);
+    e.linea_ = nomi_file::sorgente_linea(cartelle.sorgenti, identita);
+    e.treno_ = nomi_file::sorgente_treno(cartelle.sorgenti, identita);
+    e.linea_mostrata_ = senza_controlli(e.linea_.string(), false);
+    e.treno_mostrata_ = senza_controlli(e.treno_.string(), false);
+    e.raccogli_voci();
     return e;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,12 @@ public:
     std::vector<segnalazione> tutte() const;
     std::size_t problemi() const { return problemi_; }
     std::size_t avvisi() const { return voci_.size() - problemi_; }
-    // The run that read on after problems: its model, and what each row wrote into it.
+    // The run that read on after problems: its model, and the rows it read.
     const compattatore& lettura() const { return *lettura_; }
+    // What the rows of `file` whose keyword stands on line `riga` wrote in that run, when
+    // accepted: each cell and record once per row, in the order the rows were read. Their
+    // values are the model's at the end of the run.
+    std::span<const scrittura_della_riga> scritto_dalla_riga(file_sorgente file, int riga) const;
 
     // The list as a front end shows it, in order: `mostra` for each entry, except that past
     // `limite` entries of one file (0: no limit) the file's further entries are only
@@ -101,6 +106,12 @@ private:
     void scorri(std::size_t limite, const std::function<void(const voce&)>& mostra,
                 const std::function<void(const segnalazioni_tagliate&)>& tagliate) const;
     const std::filesystem::path& file_della_voce(const voce& v) const;
+    // The list from the two runs: every entry as it comes (`indice_in_vigore` the one of
+    // the compactor's problem in force), which of them repeat a problem listed before, and
+    // the entries kept, in source order.
+    std::vector<voce> candidati(std::size_t& indice_in_vigore) const;
+    std::vector<bool> ripetuti(const std::vector<voce>& candidati) const;
+    void raccogli_voci();
 
     std::unique_ptr<compattatore> compattazione_;
     std::unique_ptr<compattatore> lettura_;
@@ -110,6 +121,7 @@ private:
     std::string treno_mostrata_;
     std::vector<voce> voci_;
     std::size_t problemi_ = 0;
+    diario_lettura scritture_;  // by file and line, in reading order within a line
 
     friend elenco_controllo controlla_elenco(const cartelle_compattatore&, const identita_scenario&,
                                              bool);

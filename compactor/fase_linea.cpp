@@ -462,7 +462,7 @@ void lettura_linea::completamento() {
 
 }  // namespace
 
-bool compattatore::leggi_linea(modo_lettura modo) {
+bool compattatore::leggi_linea(modo_lettura modo, diario_lettura* diario) {
     voci.scrivi(85).nome = identita().nome_scenario;
     voci.scrivi(86).nome = identita().numero_treno;
     celle.clear();
@@ -473,7 +473,7 @@ bool compattatore::leggi_linea(modo_lettura modo) {
         registra_sul_file(problema::file_linea_mancante, file);
         return false;
     }
-    lettura_linea lettura(*this, file_sorgente::linea, file, leggi_sorgente(file), modo);
+    lettura_linea lettura(*this, file_sorgente::linea, file, leggi_sorgente(file), modo, diario);
     const bool segue_treno = lettura.con_guasti_registrati([&] { return lettura.esegui(); });
     if (!problemi.empty()) {
         primo_problema_linea = problemi.front().codice;

@@ -586,7 +586,7 @@ void lettura_treno::avviso_orario(int32_t orario, const luogo_campo& luogo) {
 
 }  // namespace
 
-void compattatore::leggi_treno(modo_lettura modo) {
+void compattatore::leggi_treno(modo_lettura modo, diario_lettura* diario) {
     const std::filesystem::path file = nomi_file::sorgente_treno(cartelle().sorgenti, identita());
     // The source file is transient: it goes whatever the outcome of the reading.
     struct eliminazione {
@@ -601,6 +601,6 @@ void compattatore::leggi_treno(modo_lettura modo) {
                "il compattatore non legge questo file: si ferma prima, al problema " +
                    std::to_string(numero(*primo_problema_linea)) + " del file della linea");
     }
-    lettura_treno lettura(*this, file_sorgente::treno, file, leggi_sorgente(file), modo);
+    lettura_treno lettura(*this, file_sorgente::treno, file, leggi_sorgente(file), modo, diario);
     lettura.con_guasti_registrati([&] { lettura.esegui(); });
 }

@@ -30,8 +30,13 @@ enum class esito_riga {
 class lettura_sorgente {
 public:
     lettura_sorgente(compattatore& c, file_sorgente quale, std::filesystem::path file,
-                     std::string contenuto, modo_lettura modo)
-        : c_(c), quale_(quale), file_(std::move(file)), l_(std::move(contenuto)), modo_(modo) {}
+                     std::string contenuto, modo_lettura modo, diario_lettura* diario = nullptr)
+        : c_(c),
+          quale_(quale),
+          file_(std::move(file)),
+          l_(std::move(contenuto)),
+          modo_(modo),
+          scritte_(diario) {}
 
     // Runs the reading. A read failure is recorded as code 25 at the field it belongs to
     // and passed on, so that the driver ends both phases. Either way the file's text then
@@ -155,8 +160,11 @@ protected:
                               letta_.campi);
         }
     }
-    // The cells and records the accepted row wrote, each once, kept with the row.
+    // The cells and records the accepted row wrote, each once, into the checker's journal.
     void annota_scritture() {
+        if (scritte_ == nullptr) {
+            return;
+        }
         const luogo_sorgente riga{quale_, luogo_chiave_};
         const auto annota = [&](const auto& scritte, bool voce) {
             indici_.clear();
@@ -166,7 +174,7 @@ protected:
             std::sort(indici_.begin(), indici_.end());
             indici_.erase(std::unique(indici_.begin(), indici_.end()), indici_.end());
             for (const uint32_t i : indici_) {
-                c_.scritture_delle_righe.push_back({riga, voce, i});
+                scritte_->push_back({riga, voce, i});
             }
         };
         annota(diario_.celle, false);
@@ -222,6 +230,7 @@ protected:
 private:
     modo_lettura modo_;
     diario_riga diario_;
+    diario_lettura* scritte_;         // where accepted rows' writes go, when the checker asks
     compattatore::riga_letta letta_;  // the row being read, going on after problems
     std::vector<uint32_t> indici_;  // annota_scritture's scratch
     int righe_ = 0;                 // rows whose keyword was recognised

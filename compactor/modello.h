@@ -191,6 +191,16 @@ struct diario_riga {
     }
 };
 
+// A cell or a record that an accepted row wrote, by the row's keyword field.
+struct scrittura_della_riga {
+    luogo_sorgente riga;
+    bool voce;  // a general record, else a cell
+    uint32_t indice;
+};
+// The checker's journal of its reading on: what the accepted rows wrote, row by row in
+// reading order, each cell and record once per row.
+using diario_lettura = std::vector<scrittura_della_riga>;
+
 // Elements read freely and written only through scrivi(), which puts the old value into
 // the open row's journal first. Nothing else can change an element once it exists.
 template <typename T, typename Contenitore>

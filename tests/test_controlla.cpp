@@ -2,6 +2,7 @@
 // line and column; every warning with the mistake it catches; the JSON form read back; and,
 // on many generated sources, the first problem listed is the one the compactor records.
 #include "compactor/compattatore.h"
+#include "compactor/controllo.h"
 #include "compactor/diagnostica.h"
 #include "passi_del_driver.h"
 #include "tools/strumento.h"
@@ -163,6 +164,51 @@ TEST(Controlla, DopoUnProblemaLeRigheAccettateNonNeAggiungono) {
     EXPECT_EQ(k.c.celle[21].montagna, 2);
     EXPECT_EQ(k.c.celle[41].tipo, tipo_cella::indicatore_v_max);
     EXPECT_EQ(k.c.celle[91].tipo, tipo_cella::segnale);
+}
+
+// The checker says what each accepted row of its reading wrote, each cell once; a refused
+// row, a section header and the end wrote nothing.
+TEST(Controlla, DiceCosaScriveOgniRigaAccettata) {
+    const Controllo k(generale +
+                          "[cartelli]\n"
+                          "indicatori_vmax,  800,  85,  90,  90,  0,  ,  ,  ,  0\n"
+                          "cartello_indicatore,  800, (X)\n"
+                          "montagna, 1000, 1200, 2\n"
+                          "indicatori_vmax,  2000,  85,  90,  90,  0,  ,  ,  ,  0\n"
+                          "[fine]\n",
+                      "[generale]\n"
+                      "segnale, 800, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0\n"
+                      "segnale, 4500, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0\n"
+                      "[fine]\n");
+    const elenco_controllo elenco = controlla_elenco(k.dove_, identita_predefinita(), false);
+    struct caso {
+        file_sorgente file;
+        int riga;
+        std::optional<uint32_t> cella;  // one of the cells the row wrote; none: nothing written
+    };
+    const auto linea = file_sorgente::linea;
+    const auto treno = file_sorgente::treno;
+    const caso casi[] = {{linea, 3, std::nullopt}, {linea, 4, 17}, {linea, 5, std::nullopt},
+                         {linea, 6, 21},           {linea, 7, 41}, {linea, 8, std::nullopt},
+                         {treno, 2, std::nullopt}, {treno, 3, 91}, {treno, 4, std::nullopt}};
+    for (const caso& c : casi) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.file)) + ":" + std::to_string(c.riga));
+        std::vector<uint32_t> celle;
+        for (const scrittura_della_riga& s : elenco.scritto_dalla_riga(c.file, c.riga)) {
+            EXPECT_EQ(s.riga.file, c.file);
+            EXPECT_EQ(s.riga.luogo.riga, c.riga);
+            if (!s.voce) {
+                celle.push_back(s.indice);
+            }
+        }
+        if (!c.cella) {
+            EXPECT_TRUE(elenco.scritto_dalla_riga(c.file, c.riga).empty());
+            continue;
+        }
+        EXPECT_NE(std::find(celle.begin(), celle.end(), *c.cella), celle.end());
+        std::sort(celle.begin(), celle.end());
+        EXPECT_EQ(std::adjacent_find(celle.begin(), celle.end()), celle.end());
+    }
 }
 
 // A problem as both programs print it: "FILE:LINE:COL: TEXT", the line and a caret under
@@ -509,21 +555,34 @@ TEST(Controlla, OgniProblemaCheCompattaStampaEInElenco) {
 // problems of the last run: no false extra, no miss. And the warnings that compare a row
 // with those before it are those of the sources without the deleted rows, on the rows
 // left: a refused row leaves nothing for later rows to be compared with.
-TEST(Controlla, ElencaQuelloCheTrovaCorreggendoUnaRigaAllaVolta) {
-    const auto confronta_con_le_precedenti = [](const std::string& nome) {
-        for (const avviso a : {avviso::stazioni_fuori_ordine, avviso::orario_all_indietro,
-                               avviso::riga_generale_ripetuta, avviso::lunghezza_ripetuta,
-                               avviso::posizioni_fuori_ordine, avviso::curve_sovrapposte}) {
-            if (nome == nome_avviso(a)) {
-                return true;
-            }
+namespace {
+
+// The warnings that compare a row with those before it.
+bool confronta_con_le_precedenti(const std::string& nome) {
+    for (const avviso a : {avviso::stazioni_fuori_ordine, avviso::orario_all_indietro,
+                           avviso::riga_generale_ripetuta, avviso::lunghezza_ripetuta,
+                           avviso::posizioni_fuori_ordine, avviso::curve_sovrapposte}) {
+        if (nome == nome_avviso(a)) {
+            return true;
         }
-        return false;
-    };
-    // Such warnings as (name, file, line in the first sources, column).
-    using chiave_avviso = std::tuple<std::string, bool, int, int>;
-    const auto avvisi_di = [&](const Controllo& k, const std::vector<int>& righe_l,
-                               const std::vector<int>& righe_t) {
+    }
+    return false;
+}
+
+// Such warnings as (name, file, line in the first sources, column).
+using chiave_avviso = std::tuple<std::string, bool, int, int>;
+
+// The sources as rows are deleted: their lines, and each line's number in the first ones.
+struct sorgenti_corrette {
+    std::vector<std::string> l, t;
+    std::vector<int> righe_l, righe_t;
+
+    sorgenti_corrette(std::vector<std::string> linea, std::vector<std::string> treno)
+        : l(std::move(linea)), t(std::move(treno)), righe_l(l.size()), righe_t(t.size()) {
+        std::iota(righe_l.begin(), righe_l.end(), 1);
+        std::iota(righe_t.begin(), righe_t.end(), 1);
+    }
+    std::set<chiave_avviso> avvisi_di(const Controllo& k) const {
         std::set<chiave_avviso> avvisi;
         for (const segnalazione& s : k.rapporto) {
             if (!s.problema && s.origine && confronta_con_le_precedenti(s.nome)) {
@@ -533,14 +592,49 @@ TEST(Controlla, ElencaQuelloCheTrovaCorreggendoUnaRigaAllaVolta) {
             }
         }
         return avvisi;
-    };
+    }
+    // The first run's warnings on the rows that are left.
+    std::set<chiave_avviso> rimasti(const std::set<chiave_avviso>& primi) const {
+        std::set<chiave_avviso> attesi;
+        for (const chiave_avviso& a : primi) {
+            const std::vector<int>& rimaste = std::get<1>(a) ? righe_t : righe_l;
+            if (std::find(rimaste.begin(), rimaste.end(), std::get<2>(a)) != rimaste.end()) {
+                attesi.insert(a);
+            }
+        }
+        return attesi;
+    }
+    chiave_problema chiave(const Controllo& k, int codice, const std::filesystem::path& file,
+                           const std::optional<origine_problema>& o,
+                           std::optional<int32_t> posizione, std::optional<int32_t> cella) const {
+        const bool treno = file.filename() == k.file_treno().filename();
+        const int gruppo = codice >= 1250 ? 3 : file.empty() ? 2 : treno ? 1 : 0;
+        const int riga = o ? (treno ? righe_t : righe_l)[o->luogo.riga - 1] : INT_MAX;
+        return {codice, gruppo, riga, o ? o->luogo.colonna : 0, posizione, cella};
+    }
+    // Deletes the whole row where the compactor stopped: from its keyword's line to the
+    // line where it stops.
+    void togli(const Controllo& k, const problema_registrato& fermata) {
+        const bool treno = fermata.file.filename() == k.file_treno().filename();
+        std::vector<std::string>& righe = treno ? t : l;
+        std::vector<int>& originali = treno ? righe_t : righe_l;
+        const int ultima = fermata.origine->luogo.riga;
+        const int prima = fermata.riga_della_chiave > 0 ? fermata.riga_della_chiave : ultima;
+        righe.erase(righe.begin() + prima - 1, righe.begin() + ultima);
+        originali.erase(originali.begin() + prima - 1, originali.begin() + ultima);
+    }
+};
+
+}  // namespace
+
+TEST(Controlla, ElencaQuelloCheTrovaCorreggendoUnaRigaAllaVolta) {
     int con_avvisi = 0;
     generatore_coppie generatore;
     int con_piu_giri = 0;
     for (int n = 0; n < 200; ++n) {
-        auto [l, t] = generatore.coppia();
-        SCOPED_TRACE(unisci(t));
-        const Controllo k(unisci(l), unisci(t));
+        auto [linea, treno] = generatore.coppia();
+        SCOPED_TRACE(unisci(treno));
+        const Controllo k(unisci(linea), unisci(treno));
         std::set<chiave_problema> elencati;
         for (const segnalazione& s : k.rapporto) {
             if (s.problema) {
@@ -548,37 +642,25 @@ TEST(Controlla, ElencaQuelloCheTrovaCorreggendoUnaRigaAllaVolta) {
             }
         }
 
-        // Each row of the files now, by its line in the original files.
-        std::vector<int> righe_l(l.size()), righe_t(t.size());
-        std::iota(righe_l.begin(), righe_l.end(), 1);
-        std::iota(righe_t.begin(), righe_t.end(), 1);
-        const std::set<chiave_avviso> avvisi_primi = avvisi_di(k, righe_l, righe_t);
+        sorgenti_corrette f(linea, treno);
+        const std::set<chiave_avviso> avvisi_primi = f.avvisi_di(k);
         std::set<chiave_problema> attesi;
         std::string ultima_fermata;
         for (int giro = 0;; ++giro) {
             ASSERT_LT(giro, 40) << ultima_fermata;
             const cartella_temporanea cartella;
             scrivi_tutto(nomi_file::sorgente_linea(cartella.percorso(), identita_predefinita()),
-                         crlf(unisci(l)));
+                         crlf(unisci(f.l)));
             scrivi_tutto(nomi_file::sorgente_treno(cartella.percorso(), identita_predefinita()),
-                         crlf(unisci(t)));
+                         crlf(unisci(f.t)));
             compattatore c({cartella.percorso(), cartella.percorso(), false},
                            identita_predefinita());
             int32_t j = 1;
             passi_del_driver::compatta_in_memoria(c, j);
-            const auto chiave = [&](int codice, const std::filesystem::path& file,
-                                    const std::optional<origine_problema>& o,
-                                    std::optional<int32_t> posizione,
-                                    std::optional<int32_t> cella) -> chiave_problema {
-                const bool treno = file.filename() == k.file_treno().filename();
-                const int gruppo = codice >= 1250 ? 3 : file.empty() ? 2 : treno ? 1 : 0;
-                const int riga = o ? (treno ? righe_t : righe_l)[o->luogo.riga - 1] : INT_MAX;
-                return {codice, gruppo, riga, o ? o->luogo.colonna : 0, posizione, cella};
-            };
             const problema_registrato* fermata = nullptr;
             for (const problema_registrato& p : c.problemi) {
                 const chiave_problema kp =
-                    chiave(numero(p.codice), p.file, p.origine, p.posizione, p.cella);
+                    f.chiave(k, numero(p.codice), p.file, p.origine, p.posizione, p.cella);
                 const bool cammino = del_cammino(numero(p.codice));
                 if (giro == 0 || !cammino) {
                     attesi.insert(kp);
@@ -590,10 +672,10 @@ TEST(Controlla, ElencaQuelloCheTrovaCorreggendoUnaRigaAllaVolta) {
             }
             const auto intestazione = [&] {
                 if (c.intestazione) {
-                    attesi.insert(chiave(c.intestazione->numero,
-                                         c.intestazione->origine ? c.intestazione->origine->file
-                                                                 : std::filesystem::path(),
-                                         c.intestazione->origine, std::nullopt, std::nullopt));
+                    attesi.insert(f.chiave(k, c.intestazione->numero,
+                                           c.intestazione->origine ? c.intestazione->origine->file
+                                                                   : std::filesystem::path(),
+                                           c.intestazione->origine, std::nullopt, std::nullopt));
                 }
             };
             if (giro == 0) {
@@ -603,34 +685,18 @@ TEST(Controlla, ElencaQuelloCheTrovaCorreggendoUnaRigaAllaVolta) {
                 for (const problema_registrato& p : c.problemi) {
                     if (del_cammino(numero(p.codice))) {
                         attesi.insert(
-                            chiave(numero(p.codice), p.file, p.origine, p.posizione, p.cella));
+                            f.chiave(k, numero(p.codice), p.file, p.origine, p.posizione, p.cella));
                     }
                 }
                 intestazione();
                 con_piu_giri += giro > 1 ? 1 : 0;
-                // The first run's warnings on the rows that are left.
-                std::set<chiave_avviso> attesi_avvisi;
-                for (const chiave_avviso& a : avvisi_primi) {
-                    const std::vector<int>& rimaste = std::get<1>(a) ? righe_t : righe_l;
-                    if (std::find(rimaste.begin(), rimaste.end(), std::get<2>(a)) !=
-                        rimaste.end()) {
-                        attesi_avvisi.insert(a);
-                    }
-                }
-                EXPECT_EQ(avvisi_di(Controllo(unisci(l), unisci(t)), righe_l, righe_t),
-                          attesi_avvisi);
+                const std::set<chiave_avviso> attesi_avvisi = f.rimasti(avvisi_primi);
+                EXPECT_EQ(f.avvisi_di(Controllo(unisci(f.l), unisci(f.t))), attesi_avvisi);
                 con_avvisi += attesi_avvisi.empty() ? 0 : 1;
                 break;
             }
             ultima_fermata = descrivi(*fermata);
-            const bool treno = fermata->file.filename() == k.file_treno().filename();
-            std::vector<std::string>& righe = treno ? t : l;
-            std::vector<int>& originali = treno ? righe_t : righe_l;
-            // The whole row: from its keyword's line to the line where it stops.
-            const int ultima = fermata->origine->luogo.riga;
-            const int prima = fermata->riga_della_chiave > 0 ? fermata->riga_della_chiave : ultima;
-            righe.erase(righe.begin() + prima - 1, righe.begin() + ultima);
-            originali.erase(originali.begin() + prima - 1, originali.begin() + ultima);
+            f.togli(k, *fermata);
         }
         EXPECT_EQ(elencati, attesi);
         if (elencati != attesi) {

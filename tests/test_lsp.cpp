@@ -5,7 +5,7 @@
 // (the Windows program under Wine), as that program fed the same bytes.
 #include "tools/lsp/codifica.h"
 #include "tools/lsp/messaggi.h"
-#include "tools/lsp/server.h"
+#include "tools/lsp/protocollo.h"
 #include "tools/strumento.h"
 
 #include "aiuti.h"

@@ -8,7 +8,7 @@
 #include "tools/decompila/decompila.h"
 #include "tools/errore_uso.h"
 #include "tools/libreria.h"
-#include "tools/lsp/server.h"
+#include "tools/lsp/protocollo.h"
 #include "tools/osserva.h"
 #include "tools/scenari.h"
 #include "tools/strumento.h"
