@@ -10,6 +10,7 @@
 #include <limits>
 #include <ostream>
 #include <streambuf>
+#include <utility>
 
 namespace {
 
@@ -83,9 +84,49 @@ bool lettore_messaggi::leggi_riga(std::string& riga, bool& troncata) {
     return true;
 }
 
-messaggio_letto lettore_messaggi::leggi() {
+namespace {
+
+messaggio_letto fallito(messaggio_letto::tipo cosa, std::string errore) {
     messaggio_letto m;
-    long long lunghezza = -1;
+    m.cosa = cosa;
+    m.errore = std::move(errore);
+    return m;
+}
+
+// One header line: a Content-Length sets `lunghezza` (or `errore`); anything else that is
+// not a header sets `errore`.
+void leggi_intestazione(std::string_view r, long long& lunghezza, std::string& errore) {
+    const std::size_t due_punti = r.find(':');
+    std::string_view nome = due_punti == std::string_view::npos ? r : r.substr(0, due_punti);
+    if (due_punti == std::string_view::npos || nome.empty() ||
+        nome.find_first_of(" \t") != std::string_view::npos ||
+        (!uguale_senza_maiuscole(nome, nome_lunghezza) &&
+         trova_senza_maiuscole(r, std::string(nome_lunghezza) + ":") != std::string_view::npos)) {
+        // Not a header: the rest of a body whose length was wrong, or noise. A
+        // Content-Length glued to its end is still found.
+        const std::size_t dove = trova_senza_maiuscole(r, std::string(nome_lunghezza) + ":");
+        if (dove == std::string_view::npos) {
+            errore = "riga di intestazione non valida";
+            return;
+        }
+        r = r.substr(dove);
+        nome = r.substr(0, nome_lunghezza.size());
+    }
+    if (uguale_senza_maiuscole(nome, nome_lunghezza)) {
+        const long long n = valore_lunghezza(r.substr(nome.size() + 1));
+        if (n < 0) {
+            errore = "Content-Length non valido";
+        } else {
+            lunghezza = n;
+        }
+    }
+    // Content-Type and any other header are left as they are.
+}
+
+}  // namespace
+
+std::optional<messaggio_letto> lettore_messaggi::leggi_intestazioni(long long& lunghezza) {
+    lunghezza = -1;
     std::string errore;
     std::string riga;
     bool troncata = false;
@@ -93,14 +134,13 @@ messaggio_letto lettore_messaggi::leggi() {
     for (;;) {
         if (!leggi_riga(riga, troncata)) {
             // End of input: between messages only when no header had begun.
-            m.cosa = alcuna_riga ? messaggio_letto::tipo::troncato : messaggio_letto::tipo::fine;
-            m.errore = alcuna_riga ? "l'ingresso finisce dentro le intestazioni" : "";
-            return m;
+            return alcuna_riga ? fallito(messaggio_letto::tipo::troncato,
+                                         "l'ingresso finisce dentro le intestazioni")
+                               : messaggio_letto{};
         }
         if (troncata) {
-            m.cosa = messaggio_letto::tipo::troncato;
-            m.errore = "l'ingresso finisce dentro le intestazioni";
-            return m;
+            return fallito(messaggio_letto::tipo::troncato,
+                           "l'ingresso finisce dentro le intestazioni");
         }
         if (riga.empty()) {
             if (!alcuna_riga) {
@@ -109,76 +149,60 @@ messaggio_letto lettore_messaggi::leggi() {
             break;
         }
         alcuna_riga = true;
-        std::string_view r = riga;
-        const std::size_t due_punti = r.find(':');
-        std::string_view nome = due_punti == std::string_view::npos ? r : r.substr(0, due_punti);
-        if (due_punti == std::string_view::npos || nome.empty() ||
-            nome.find_first_of(" \t") != std::string_view::npos ||
-            (!uguale_senza_maiuscole(nome, nome_lunghezza) &&
-             trova_senza_maiuscole(r, std::string(nome_lunghezza) + ":") !=
-                 std::string_view::npos)) {
-            // Not a header: the rest of a body whose length was wrong, or noise. A
-            // Content-Length glued to its end is still found.
-            const std::size_t dove = trova_senza_maiuscole(r, std::string(nome_lunghezza) + ":");
-            if (dove == std::string_view::npos) {
-                errore = "riga di intestazione non valida";
-                continue;
-            }
-            r = r.substr(dove);
-            nome = r.substr(0, nome_lunghezza.size());
-        }
-        if (uguale_senza_maiuscole(nome, nome_lunghezza)) {
-            const long long n = valore_lunghezza(r.substr(nome.size() + 1));
-            if (n < 0) {
-                errore = "Content-Length non valido";
-            } else {
-                lunghezza = n;
-            }
-        }
-        // Content-Type and any other header are left as they are.
+        leggi_intestazione(riga, lunghezza, errore);
     }
     if (lunghezza < 0) {
-        m.cosa = messaggio_letto::tipo::intestazione_errata;
-        m.errore = errore.empty() ? "manca Content-Length" : errore;
-        return m;
+        return fallito(messaggio_letto::tipo::intestazione_errata,
+                       errore.empty() ? "manca Content-Length" : errore);
     }
-    std::streambuf* sb = ingresso_.rdbuf();
-    if (static_cast<unsigned long long>(lunghezza) > limite_) {
-        // Skipped in pieces, so that the next message is read where it begins.
-        char scarto[1 << 14];
-        unsigned long long resto = static_cast<unsigned long long>(lunghezza);
-        while (resto > 0) {
-            const std::streamsize letti = sb->sgetn(
-                scarto,
-                static_cast<std::streamsize>(std::min<unsigned long long>(resto, sizeof scarto)));
-            if (letti <= 0) {
-                m.cosa = messaggio_letto::tipo::troncato;
-                m.errore = "l'ingresso finisce dentro un messaggio troppo lungo";
-                return m;
-            }
-            resto -= static_cast<unsigned long long>(letti);
+    return std::nullopt;
+}
+
+messaggio_letto lettore_messaggi::salta_corpo(unsigned long long lunghezza) {
+    // Skipped in pieces, so that the next message is read where it begins.
+    char scarto[1 << 14];
+    for (unsigned long long resto = lunghezza; resto > 0;) {
+        const std::streamsize letti = ingresso_.rdbuf()->sgetn(
+            scarto,
+            static_cast<std::streamsize>(std::min<unsigned long long>(resto, sizeof scarto)));
+        if (letti <= 0) {
+            return fallito(messaggio_letto::tipo::troncato,
+                           "l'ingresso finisce dentro un messaggio troppo lungo");
         }
-        m.cosa = messaggio_letto::tipo::troppo_lungo;
-        m.errore = "Content-Length " + std::to_string(lunghezza) + " oltre il limite di " +
-                   std::to_string(limite_) + " byte";
-        return m;
+        resto -= static_cast<unsigned long long>(letti);
     }
-    m.corpo.resize(static_cast<std::size_t>(lunghezza));
+    return fallito(messaggio_letto::tipo::troppo_lungo,
+                   "Content-Length " + std::to_string(lunghezza) + " oltre il limite di " +
+                       std::to_string(limite_) + " byte");
+}
+
+messaggio_letto lettore_messaggi::leggi_corpo(std::size_t lunghezza) {
+    messaggio_letto m;
+    m.corpo.resize(lunghezza);
     std::size_t letti = 0;
     while (letti < m.corpo.size()) {
-        const std::streamsize n =
-            sb->sgetn(m.corpo.data() + letti, static_cast<std::streamsize>(m.corpo.size() - letti));
+        const std::streamsize n = ingresso_.rdbuf()->sgetn(
+            m.corpo.data() + letti, static_cast<std::streamsize>(m.corpo.size() - letti));
         if (n <= 0) {
-            m.cosa = messaggio_letto::tipo::troncato;
-            m.errore = "l'ingresso finisce dopo " + std::to_string(letti) + " dei " +
-                       std::to_string(lunghezza) + " byte del messaggio";
-            m.corpo.clear();
-            return m;
+            return fallito(messaggio_letto::tipo::troncato,
+                           "l'ingresso finisce dopo " + std::to_string(letti) + " dei " +
+                               std::to_string(lunghezza) + " byte del messaggio");
         }
         letti += static_cast<std::size_t>(n);
     }
     m.cosa = messaggio_letto::tipo::corpo;
     return m;
+}
+
+messaggio_letto lettore_messaggi::leggi() {
+    long long lunghezza = -1;
+    if (std::optional<messaggio_letto> finito = leggi_intestazioni(lunghezza)) {
+        return std::move(*finito);
+    }
+    if (static_cast<unsigned long long>(lunghezza) > limite_) {
+        return salta_corpo(static_cast<unsigned long long>(lunghezza));
+    }
+    return leggi_corpo(static_cast<std::size_t>(lunghezza));
 }
 
 void scrivi_messaggio(std::ostream& uscita, std::string_view corpo) {

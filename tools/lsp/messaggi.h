@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,11 @@ public:
 private:
     // One header line without its line end; false at the end of input before any byte.
     bool leggi_riga(std::string& riga, bool& troncata);
+    // The headers up to their empty line: nothing when they gave a usable `lunghezza`, else
+    // what the call of leggi() found (the end of input included).
+    std::optional<messaggio_letto> leggi_intestazioni(long long& lunghezza);
+    messaggio_letto salta_corpo(unsigned long long lunghezza);
+    messaggio_letto leggi_corpo(std::size_t lunghezza);
 
     std::istream& ingresso_;
     std::size_t limite_;
