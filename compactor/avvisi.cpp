@@ -15,6 +15,7 @@ std::string_view nome_avviso(avviso a) {
         case avviso::lunghezza_ripetuta: return "lunghezza_ripetuta";
         case avviso::posizioni_fuori_ordine: return "posizioni_fuori_ordine";
         case avviso::curve_sovrapposte: return "curve_sovrapposte";
+        case avviso::sezione_sconosciuta: return "sezione_sconosciuta";
     }
     return "avviso";
 }
@@ -32,7 +33,8 @@ bool dice_cosa_fa_la_riga(avviso a) {
         case avviso::treno_senza_righe:
         case avviso::byte_di_controllo:
         case avviso::righe_non_lette:
-        case avviso::stazioni_fuori_ordine: return false;
+        case avviso::stazioni_fuori_ordine:
+        case avviso::sezione_sconosciuta: return false;
     }
     return false;
 }

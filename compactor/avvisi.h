@@ -17,6 +17,7 @@ enum class avviso {
     lunghezza_ripetuta,          // the route length given again: grid and plan made anew
     posizioni_fuori_ordine,      // a gradient, speed or adhesion row before the previous one
     curve_sovrapposte,           // a curve that starts before the previous one has ended
+    sezione_sconosciuta,         // a section header that names no section of its file
 };
 
 // The warning's name, for tools that read the checker's output.

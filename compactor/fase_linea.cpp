@@ -166,6 +166,7 @@ esito_riga lettura_linea::sezione_generale() {
 }
 
 esito_riga lettura_linea::riga_generale() {
+    sezione_sconosciuta(fase_riga::generale, false);
     const esito_riga e = smista(fase_riga::generale, false, [&](const riga_formato& r) {
         ripetuta(r);
         return gestisci_generale(r.tipo);
@@ -309,6 +310,7 @@ esito_riga lettura_linea::righe() {
 }
 
 esito_riga lettura_linea::riga_dopo_generale() {
+    sezione_sconosciuta(fase_riga::dopo_generale, !c_.tracciato.empty());
     const esito_riga e =
         smista(fase_riga::dopo_generale, !c_.tracciato.empty(), [&](const riga_formato& r) {
             switch (r.tipo) {

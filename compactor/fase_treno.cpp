@@ -119,6 +119,7 @@ esito_riga lettura_treno::righe() {
 }
 
 esito_riga lettura_treno::riga_del_treno() {
+    sezione_sconosciuta(fase_riga::dopo_generale, false);
     const esito_riga e = smista(fase_riga::dopo_generale, false, [&](const riga_formato& r) {
         switch (r.tipo) {
             case tipo_riga::massa_frenata:

@@ -141,6 +141,50 @@ void lettura_sorgente::campo_sconosciuto(const std::string& campo, fase_riga fas
     avvisa(avviso::campo_sconosciuto, l_.luogo(), std::move(testo));
 }
 
+void lettura_sorgente::sezione_sconosciuta(fase_riga fase, bool piano) {
+    const std::string_view nudo = senza_spazi(c_.riga);
+    if (!controllo() || !l_.primo_della_riga() || nudo.size() < 2 || nudo.front() != '[' ||
+        nudo.back() != ']') {
+        return;
+    }
+    std::string_view vicina;
+    std::size_t migliore = 3;  // at most two edits away, as for keywords
+    for (const std::string_view sezione : sezioni_del_file(quale_)) {
+        const std::size_t d = distanza(nudo, sezione);
+        if (d < migliore) {
+            migliore = d;
+            vicina = sezione;
+        }
+    }
+    if (migliore == 0) {
+        return;
+    }
+    std::string testo = "sezione sconosciuta";
+    std::optional<std::pair<std::size_t, std::size_t>> sostituzione;
+    if (!vicina.empty()) {
+        testo += "; forse ";
+        sostituzione = std::pair<std::size_t, std::size_t>{testo.size(), vicina.size()};
+        testo += std::string(vicina) + "?";
+    }
+    // The reader takes a header that holds a row keyword as that row.
+    std::string lette;
+    int quante = 0;
+    for (const riga_formato& r : righe_formato()) {
+        if (r.file == quale_ && r.fase == fase && riconosce(r, c_.riga, piano)) {
+            lette += (quante++ == 0 ? "\"" : " e \"") + std::string(r.nome) + "\"";
+        }
+    }
+    if (quante > 0) {
+        testo += std::string(vicina.empty() ? ": è letta" : " È letta") +
+                 (quante == 1 ? " come riga " : " come righe ") + lette;
+    }
+    if (sostituzione) {
+        c_.avvisa(avviso::sezione_sconosciuta, quale_, l_.luogo(), testo, *sostituzione);
+    } else {
+        avvisa(avviso::sezione_sconosciuta, l_.luogo(), std::move(testo));
+    }
+}
+
 void lettura_sorgente::segna_fermata(const luogo_campo& luogo) {
     if (controllo() && !fermata_) {
         fermata_ = luogo;

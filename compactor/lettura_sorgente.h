@@ -78,6 +78,11 @@ protected:
     // `fase`: worth a word when it starts its line and is no section header or blank, with
     // the nearest keyword when one is close.
     void campo_sconosciuto(const std::string& campo, fase_riga fase);
+    // A keyword field that starts its line and is written as a section header, "[...]",
+    // but names no section of this file: worth a word at the header, with the nearest
+    // section name when one is close and the rows whose keyword it holds, which read it.
+    // Called before the row's handlers run.
+    void sezione_sconosciuta(fase_riga fase, bool piano);
 
     // Runs the handler of every row kind of this file read in `fase` whose test the keyword
     // field passes, in the table's order, as long as each lets the reading go on.

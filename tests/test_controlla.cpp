@@ -496,6 +496,64 @@ TEST(Controlla, OgniAvvisoConLErroreCheSegnala) {
     }
 }
 
+// A header that is none of its file's sections is named at the header, with the nearest
+// section as the field's replacement, and with the row it is read as when it holds a
+// keyword. Correct headers, and whatever precedes the line file's "[generale]", say nothing.
+TEST(Controlla, UnaSezioneSconosciutaENominataAllIntestazione) {
+    struct caso {
+        const char* nome;
+        std::string linea;
+        std::string treno;
+        bool nel_treno;
+        int riga;                  // 0: no warning
+        std::string dice;          // the whole text
+        std::string sostituzione;  // the field's suggested replacement
+    };
+    const caso casi[] = {
+        {"no keyword inside", generale + "[pendenz]\npendenza, 1000, 2\n[fine]\n", treno_corto,
+         false, 3, "sezione sconosciuta; forse [pendenze]?", "[pendenze]"},
+        {"a line keyword inside",
+         generale + "[pendenze]\n[montagna]\nmontagna, 200, 300, 1\n[fine]\n", treno_corto, false,
+         4, "sezione sconosciuta; forse [montagne]? È letta come riga \"montagna\"", "[montagne]"},
+        {"a train keyword inside", generale + "[fine]\n",
+         "[generale]\nvelocita, 0, 50\n[segnale]\nsegnale, 4500, 1, 4, 0, 0, 0, 0, 0,0,0, 0\n"
+         "[fine]\n",
+         true, 3, "sezione sconosciuta; forse [segnali]? È letta come riga \"segnale\"",
+         "[segnali]"},
+        {"a keyword inside, no section near", generale + "[fine]\n",
+         "[generale]\nvelocita, 0, 50\n  [stazione di testa]  \n[fine]\n", true, 3,
+         "sezione sconosciuta: è letta come riga \"stazione\"", ""},
+        {"a section of the train file", generale + "[pendenze]\n[stazioni]\n[fine]\n", treno_corto,
+         false, 4, "sezione sconosciuta", ""},
+        {"correct headers", generale + "[pendenze]\npendenza, 1000, 2\n[montagne]\n[fine]\n",
+         "[generale]\nvelocita, 0, 50\n[segnali]\n[fine]\n", false, 0, "", ""},
+        {"before the line file's [generale]", "[intestazione]\n" + generale + "[fine]\n",
+         treno_corto, false, 0, "", ""},
+    };
+    for (const caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        const Controllo c(k.linea, k.treno);
+        std::vector<const segnalazione*> trovati;
+        for (const segnalazione* s : c.di_gravita(false)) {
+            if (s->nome == nome_avviso(avviso::sezione_sconosciuta)) {
+                trovati.push_back(s);
+            }
+        }
+        if (k.riga == 0) {
+            EXPECT_TRUE(trovati.empty()) << trovati.front()->testo;
+            continue;
+        }
+        ASSERT_EQ(trovati.size(), 1u);
+        const segnalazione& s = *trovati.front();
+        EXPECT_EQ(s.file, k.nel_treno ? c.file_treno() : c.file_linea());
+        EXPECT_EQ(s.messaggio, k.dice);
+        EXPECT_EQ(s.sostituzione, k.sostituzione);
+        ASSERT_TRUE(s.origine.has_value());
+        EXPECT_EQ(std::pair(s.origine->luogo.riga, s.origine->luogo.colonna),
+                  dove(k.nel_treno ? k.treno : k.linea, k.riga, "["));
+    }
+}
+
 TEST(Controlla, LoScenarioPortatoNonHaProblemiNeAvvisi) {
     const cartella_temporanea cartella;
     scrivi_testi_scenario(cartella.percorso(), identita_predefinita());

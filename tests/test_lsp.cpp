@@ -404,6 +404,42 @@ TEST_F(LspScenario, UnaModificaControllaLaCoppiaEPubblicaPerEntrambi) {
     EXPECT_EQ(azioni[0]["edit"]["changes"][ul][0]["newText"], "pendenza");
 }
 
+// A misspelt section header holding a row keyword: a warning at the header, whose nearest
+// section is offered as the quick fix that replaces the whole header.
+TEST_F(LspScenario, UnaSezioneSconosciutaHaLaSuaCorrezione) {
+    const std::string modificata = sostituisci(linea, "[montagne]", "[montagna]");
+    const int riga = static_cast<int>(
+        std::count(modificata.begin(), modificata.begin() + modificata.find("[montagna]"), '\n'));
+    const std::string ul = uri(file_linea());
+    const conversazione c = parla(avvio() + apri(ul, modificata) +
+                                  richiesta(2, "textDocument/codeAction",
+                                            {{"textDocument", {{"uri", ul}}},
+                                             {"range",
+                                              {{"start", {{"line", riga}, {"character", 0}}},
+                                               {"end", {{"line", riga}, {"character", 10}}}}},
+                                             {"context", {{"diagnostics", json::array()}}}}) +
+                                  chiusura);
+    EXPECT_EQ(c.stato, 0);
+    const json intervallo = {{"start", {{"line", riga}, {"character", 0}}},
+                             {"end", {{"line", riga}, {"character", 10}}}};
+    int avvisi = 0;
+    for (const json& d : c.diagnostiche(ul)) {
+        if (d["code"] == "sezione_sconosciuta") {
+            ++avvisi;
+            EXPECT_EQ(d["severity"], 2);
+            EXPECT_EQ(d["range"], intervallo);
+            EXPECT_EQ(d["message"],
+                      "avviso: sezione sconosciuta; forse [montagne]? \xC3\x88 letta come riga "
+                      "\"montagna\"");
+        }
+    }
+    EXPECT_EQ(avvisi, 1);
+    const json azioni = c.risposta(2).at("result");
+    ASSERT_EQ(azioni.size(), 1u) << azioni;
+    EXPECT_EQ(azioni[0]["edit"]["changes"][ul][0]["newText"], "[montagne]");
+    EXPECT_EQ(azioni[0]["edit"]["changes"][ul][0]["range"], intervallo);
+}
+
 // On sources with several problems at once, the server publishes controlla's list, each
 // entry once, on the file it names (an entry that names none on the line file): so every
 // problem that compatta prints reaches the editor too.

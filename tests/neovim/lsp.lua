@@ -108,6 +108,31 @@ local ok, errore = pcall(function()
     return #vim.diagnostic.get(buf_linea) == 0
   end), 'the diagnostic stays after the row is put right')
 
+  -- A misspelt section header: its quick fix, applied, puts the header right.
+  local riga_sezione
+  for i, r in ipairs(righe_linea) do
+    if r == '[pendenze]' then
+      riga_sezione = i - 1
+    end
+  end
+  verifica(riga_sezione, 'no [pendenze] header')
+  vim.api.nvim_buf_set_lines(buf_linea, riga_sezione, riga_sezione + 1, false, { '[pendenz]' })
+  verifica(vim.wait(10000, function()
+    return #vim.diagnostic.get(buf_linea) > 0
+  end), 'no diagnostic after the header edit')
+  local azioni_sezione = chiedi(buf_linea, 'textDocument/codeAction', {
+    range = { start = { line = riga_sezione, character = 0 }, ['end'] = { line = riga_sezione, character = 9 } },
+    context = { diagnostics = {} },
+  })
+  verifica(#azioni_sezione == 1 and azioni_sezione[1].kind == 'quickfix',
+    'header code actions: ' .. vim.inspect(azioni_sezione))
+  vim.lsp.util.apply_workspace_edit(azioni_sezione[1].edit, 'utf-16')
+  local corretta = vim.api.nvim_buf_get_lines(buf_linea, riga_sezione, riga_sezione + 1, false)[1]
+  verifica(corretta == '[pendenze]', 'the header after its quick fix: ' .. vim.inspect(corretta))
+  verifica(vim.wait(10000, function()
+    return #vim.diagnostic.get(buf_linea) == 0
+  end), 'the diagnostic stays after the header is put right')
+
   -- Stopped, the server exits with status 0.
   vim.lsp.stop_client(client)
   verifica(vim.wait(10000, function()
