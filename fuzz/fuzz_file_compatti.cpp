@@ -14,7 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -69,13 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t dimensione) {
     const std::string_view ingresso(reinterpret_cast<const char*>(dati), dimensione);
     for (const std::filesystem::path& file : scrivi_compatti(identita, ingresso)) {
         std::ostringstream tabella;
-        std::streambuf* uscita = std::cout.rdbuf(tabella.rdbuf());
         try {
-            comando_mostra(file);
+            comando_mostra(file, tabella);
         } catch (const errore_esecuzione& e) {
             verifica_rifiuto(e, cartella_fuzz());
         }
-        std::cout.rdbuf(uscita);
     }
     try {
         verifica_numeri_svg(disegna_pianta(leggi_scenario(cartella_fuzz(), identita), identita));
