@@ -30,9 +30,11 @@ private:
 
     // Places a point in cell i when it exists and is free.
     bool punto_se_libera(int64_t i);
-    cella& scrivi(int64_t i);
+    // A problem at the row that placed `cella_della_riga`, with a note on each cell tried.
     void registra(problema p, int32_t posizione, int32_t cella_della_riga, int32_t prima_cella,
-                  std::string celle);
+                  std::string celle, std::initializer_list<int64_t> provate);
+    // From now on the points are placed by `regola` for the slowdown of cell i.
+    void regola(regola_cammino r, int32_t i);
 
     compattatore& c_;
     int32_t cella_della_riga_ = 0;  // the slowdown cell whose rule is running
@@ -59,16 +61,26 @@ void cammino::esegui() {
         const uint8_t tipo = c_.celle[static_cast<std::size_t>(i)].tipo;
         cella_della_riga_ = i;
         if (tipo == tipo_cella::avviso_rallentamento) {
+            regola(regola_cammino::prima_dei_segnali_dell_avviso, i);
             punti_prima_dei_segnali(i);
         } else if (tipo == tipo_cella::inizio_rallentamento) {
+            regola(regola_cammino::prima_dell_inizio, i);
             punti_prima_dell_inizio(i);
             // A fast slowdown gets nothing along or after it.
             if (c_.celle[static_cast<std::size_t>(i)].valore1 < velocita_lenta) {
-                punto_prima_del_segnale_dopo_la_fine(i, punti_lungo_il_rallentamento(i));
+                regola(regola_cammino::lungo_il_rallentamento, i);
+                const int32_t fine = punti_lungo_il_rallentamento(i);
+                regola(regola_cammino::prima_del_segnale_dopo_la_fine, i);
+                punto_prima_del_segnale_dopo_la_fine(i, fine);
             }
         }
     }
-    c_.celle.autore = {};
+    c_.scrive({});
+}
+
+void cammino::regola(regola_cammino r, int32_t i) {
+    const std::optional<luogo_campo> riga = c_.celle.riga_della_cella(i);
+    c_.scrive({riga ? luogo_sorgente{file_sorgente::treno, *riga} : luogo_sorgente{}, r});
 }
 
 // Every signal up to 20 cells before an advance cell gets a point just before it, nearest
@@ -88,14 +100,15 @@ void cammino::punti_prima_dei_segnali(int32_t avviso) {
         for (const int32_t prima : {d - 1, d - 2}) {
             if (c_.celle[static_cast<std::size_t>(prima)].tipo ==
                 tipo_cella::abbattimento_con_valore) {
-                cella& punto = scrivi(prima);
+                cella& punto = c_.celle.scrivi(static_cast<std::size_t>(prima));
                 punto.valore1 = compattatore::minimo(valore_punto_del_cammino, punto.valore1);
                 break;
             }
             if (prima == d - 2) {
                 registra(problema::segnale_prima_dell_avviso_senza_cella_libera, d * 50, d, d - 1,
-                         "celle " + elenco({d - 1, d - 2}) + " occupate, davanti al segnale della cella " +
-                             std::to_string(d));
+                         "celle " + elenco({d - 1, d - 2}) +
+                             " occupate, davanti al segnale della cella " + std::to_string(d),
+                         {d - 1, d - 2});
             }
         }
     }
@@ -111,7 +124,8 @@ void cammino::punti_prima_dell_inizio(int32_t inizio) {
         if (!punto_se_libera(prima) && !punto_se_libera(prima - 1) &&
             !punto_se_libera(prima - 2)) {
             registra(problema::nessuna_cella_libera_prima_del_rallentamento, inizio * 50, inizio,
-                     prima, "celle " + elenco({prima, prima - 1, prima - 2}) + " occupate");
+                     prima, "celle " + elenco({prima, prima - 1, prima - 2}) + " occupate",
+                     {prima, prima - 1, prima - 2});
         }
     }
 }
@@ -134,7 +148,8 @@ int32_t cammino::punti_lungo_il_rallentamento(int32_t inizio) {
                 n = -1;
             } else {
                 registra(problema::nessuna_cella_libera_lungo_il_rallentamento, f * 50, inizio, f,
-                         "celle " + elenco({f, f - 1, int64_t{f} + 1}) + " occupate");
+                         "celle " + elenco({f, f - 1, int64_t{f} + 1}) + " occupate",
+                         {f, f - 1, int64_t{f} + 1});
             }
         }
         if (c_.celle[static_cast<std::size_t>(f)].tipo == tipo_cella::fine_rallentamento) {
@@ -143,7 +158,8 @@ int32_t cammino::punti_lungo_il_rallentamento(int32_t inizio) {
     }
     registra(problema::rallentamento_senza_cella_di_fine, inizio * 50, inizio, f,
              "nessuna cella di fine tra la cella " + std::to_string(inizio + 1) + " e la " +
-                 std::to_string(f));
+                 std::to_string(f),
+             {});
     return f;
 }
 
@@ -159,7 +175,8 @@ void cammino::punto_prima_del_segnale_dopo_la_fine(int32_t inizio, int32_t fine)
     if (s > 0 && !punto_se_libera(s) && !punto_se_libera(s - 1)) {
         registra(problema::nessuna_cella_libera_lungo_il_rallentamento, fine * 50, inizio, s,
                  "celle " + elenco({s, s - 1}) + " occupate, davanti al segnale della cella " +
-                     std::to_string(s + 1));
+                     std::to_string(s + 1),
+                 {s, s - 1});
     }
 }
 
@@ -168,23 +185,14 @@ bool cammino::punto_se_libera(int64_t i) {
     if (c == nullptr || !libera(*c)) {
         return false;
     }
-    cella& punto = scrivi(i);
+    cella& punto = c_.celle.scrivi(static_cast<std::size_t>(i));
     punto.tipo = tipo_cella::abbattimento_con_valore;
     punto.valore1 = valore_punto_del_cammino;
     return true;
 }
 
-cella& cammino::scrivi(int64_t i) {
-    if (i == 1) {
-        // The header checks guard cell 1: a point there is the slowdown row's doing.
-        const std::optional<luogo_campo> riga = c_.celle.riga_della_cella(cella_della_riga_);
-        c_.celle.autore = riga ? luogo_sorgente{file_sorgente::treno, *riga} : luogo_sorgente{};
-    }
-    return c_.celle.scrivi(static_cast<std::size_t>(i));
-}
-
-void cammino::registra(problema p, int32_t posizione, int32_t cella_della_riga,
-                       int32_t prima_cella, std::string celle) {
+void cammino::registra(problema p, int32_t posizione, int32_t cella_della_riga, int32_t prima_cella,
+                       std::string celle, std::initializer_list<int64_t> provate) {
     std::optional<origine_problema> origine;
     if (const std::optional<luogo_campo> riga = c_.celle.riga_della_cella(cella_della_riga)) {
         origine = c_.origine_di({file_sorgente::treno, *riga});
@@ -192,6 +200,14 @@ void cammino::registra(problema p, int32_t posizione, int32_t cella_della_riga,
     problema_registrato& registrato = c_.registra(p, posizione, std::move(origine));
     registrato.cella = prima_cella;
     registrato.dettaglio = std::move(celle);
+    const compattatore::origine_della_riga origine_di = [this](const luogo_sorgente& l) {
+        return c_.origine_di(l);
+    };
+    for (const int64_t c : provate) {
+        if (nella_griglia(c_, c)) {
+            registrato.correlati.push_back(c_.nota_sulla_cella(c, origine_di));
+        }
+    }
 }
 
 }  // namespace

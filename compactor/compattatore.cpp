@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -94,49 +97,73 @@ void compattatore::memorizza_dati(modo_lettura modo, diario_lettura* diario) {
         elimina_sorgente(nomi_file::sorgente_linea(cartelle_.sorgenti, identita_));
         elimina_sorgente(nomi_file::sorgente_treno(cartelle_.sorgenti, identita_));
     }
-    celle.autore = {};
+    scrive({});
 }
-
-namespace {
-
-// The last write of cell 1 that changed the field `campo`: the one that left the value
-// the check finds.
-template <typename Campo>
-std::optional<luogo_sorgente> chi_ha_scritto(const griglia_celle& celle, Campo campo) {
-    const std::vector<scrittura_cella_uno>& scritture = celle.scritture_cella_uno();
-    for (std::size_t k = scritture.size(); k-- > 0;) {
-        const cella& dopo = k + 1 < scritture.size() ? scritture[k + 1].prima : celle[1];
-        if (campo(dopo) != campo(scritture[k].prima)) {
-            if (scritture[k].autore.file == file_sorgente::nessuno) {
-                return std::nullopt;
-            }
-            return scritture[k].autore;
-        }
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 int compattatore::controlla_intestazione() {
     intestazione.reset();
-    const auto fallito = [&](controllo_intestazione controllo, std::optional<luogo_sorgente> riga) {
+    const origine_della_riga origine = [this](const luogo_sorgente& l) { return origine_di(l); };
+    // What a row left in cell 1's field or record 85's, for the failure to name.
+    const auto nota_cella = [&](auto campo, std::string_view nome) {
+        std::optional<nota_correlata> nota;
+        if (celle.size() > 1 && campo(celle[1]) != 0) {
+            nota = nota_di(celle.chi_ha_scritto(1, campo),
+                           "la cella 1 (50–100 m) ha " + std::string(nome) + " " +
+                               std::to_string(campo(celle[1])),
+                           origine);
+        }
+        if (nota) {
+            nota->cella = 1;
+        }
+        return nota;
+    };
+    const auto nota_voce = [&](auto campo, std::string_view nome) {
+        std::optional<nota_correlata> nota;
+        if (campo(voci[85]) != 0) {
+            nota = nota_di(
+                voci.chi_ha_scritto(85, campo),
+                "il record 85 ha " + std::string(nome) + " " + std::to_string(campo(voci[85])),
+                origine);
+        }
+        return nota;
+    };
+    const auto fallito = [&](controllo_intestazione controllo, std::optional<luogo_sorgente> riga,
+                             std::initializer_list<std::optional<nota_correlata>> note) {
         intestazione = intestazione_fallita{numero(controllo), std::nullopt};
         if (riga) {
             intestazione->origine = origine_di(*riga);
         }
+        for (const std::optional<nota_correlata>& nota : note) {
+            if (nota) {
+                intestazione->correlati.push_back(*nota);
+            }
+        }
         return numero(controllo);
     };
+    // The row named is the last that changed the cell's field; records are named in notes.
+    const auto riga_della_cella = [&](auto campo) {
+        std::optional<luogo_sorgente> riga;
+        if (const std::optional<autore_scrittura> a = celle.chi_ha_scritto(1, campo);
+            a && a->riga.file != file_sorgente::nessuno) {
+            riga = a->riga;
+        }
+        return riga;
+    };
+    const auto valore1 = [](const cella& c) { return c.valore1; };
+    const auto valore2 = [](const cella& c) { return c.valore2; };
+    const auto intero1 = [](const voce& v) { return v.intero1; };
+    const auto dato_finale = [](const voce& v) { return v.dato_finale; };
     if (voci[85].intero1 != 0 || celle.at(1).valore1 != 0) {
-        return fallito(controllo_intestazione::intero1_occupato,
-                       chi_ha_scritto(celle, [](const cella& c) { return c.valore1; }));
+        return fallito(controllo_intestazione::intero1_occupato, riga_della_cella(valore1),
+                       {nota_cella(valore1, "valore1"), nota_voce(intero1, "intero1")});
     }
-    const std::optional<luogo_sorgente> valore2 =
-        chi_ha_scritto(celle, [](const cella& c) { return c.valore2; });
+    const std::optional<luogo_sorgente> riga_valore2 = riga_della_cella(valore2);
+    const std::optional<nota_correlata> nota_valore2 = nota_cella(valore2, "valore2");
     voci.scrivi(85).intero1 = 610;
     celle.scrivi(1).valore1 = 5121;
     if (voci[85].dato_finale != 0 || celle[1].valore2 != 0) {
-        return fallito(controllo_intestazione::dato_finale_occupato, valore2);
+        return fallito(controllo_intestazione::dato_finale_occupato, riga_valore2,
+                       {nota_valore2, nota_voce(dato_finale, "dato_finale")});
     }
     return 0;
 }

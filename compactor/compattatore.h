@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,15 @@ struct origine_problema {
     std::size_t colonna_nel_testo() const;
 };
 
+// Another place a problem concerns: a cell it found taken, the previous station, a slot
+// of the records, with what holds it in authors' words and the row that put it there.
+struct nota_correlata {
+    std::string messaggio;  // "la cella 17 (850–900 m) ha già: segnale"
+    std::optional<int32_t> cella = std::nullopt;
+    std::optional<origine_problema> origine = std::nullopt;  // the row that put it there
+    bool dal_cammino = false;  // a point the walk placed for origine's slowdown row
+};
+
 // A problem as it was recorded, with what the author needs to find it.
 struct problema_registrato {
     problema codice;
@@ -68,6 +78,8 @@ struct problema_registrato {
     // What the field it names should read instead, when one value is plainly meant (a
     // station's position or length on its step); empty for none.
     std::string sostituzione;
+    // The other places it concerns, in the order they matter.
+    std::vector<nota_correlata> correlati = {};
 };
 
 // A failed header check: its number (1250, 1251) and the row whose write to cell 1 made
@@ -76,6 +88,7 @@ struct intestazione_fallita {
     int numero = 0;  // the check's number
     controllo_intestazione controllo() const { return static_cast<controllo_intestazione>(numero); }
     std::optional<origine_problema> origine;
+    std::vector<nota_correlata> correlati = {};  // the guarded slots that rows wrote
 };
 
 // A warning of the checker, with the file it is about and, when it has one, its field.
@@ -154,6 +167,16 @@ public:
     problema_registrato& registra(problema p, std::optional<int32_t> posizione,
                                   std::optional<origine_problema> origine = std::nullopt,
                                   std::string motivo = {});
+    // Where a source row stands, as a problem shows it (origine_di, or a reader's own).
+    using origine_della_riga = std::function<origine_problema(const luogo_sorgente&)>;
+    // The note on cell `c` found taken: its index and metres, what holds it, and the row or
+    // the walk's rule that put it there.
+    nota_correlata nota_sulla_cella(int64_t c, const origine_della_riga& origine) const;
+    // A note saying `messaggio` about what `autore` wrote: at its row, or, for the walk,
+    // at the row of the slowdown it worked for. nullopt when nobody of the sources wrote.
+    static std::optional<nota_correlata> nota_di(const std::optional<autore_scrittura>& autore,
+                                                 std::string messaggio,
+                                                 const origine_della_riga& origine);
     // The same for a problem of a whole source file.
     void registra_sul_file(problema p, const std::filesystem::path& file, std::string motivo = {});
     // The recorded problem that codice_errore holds; nullptr when the code was set

@@ -9,16 +9,24 @@ namespace {
 
 // "FILE:LINE:COL: " before a message about a field, and the field's line with a caret
 // under the field after it.
-std::string prefisso(std::string_view file, const luogo_campo& luogo) {
+std::string luogo_testo(std::string_view file, const luogo_campo& luogo) {
     return std::string(file) + ":" + std::to_string(luogo.riga) + ":" +
-           std::to_string(luogo.colonna) + ": ";
+           std::to_string(luogo.colonna);
+}
+
+std::string prefisso(std::string_view file, const luogo_campo& luogo) {
+    return luogo_testo(file, luogo) + ": ";
+}
+
+std::string luogo_testo(const origine_problema& o) {
+    return luogo_testo(senza_controlli(o.file.string(), false), o.luogo);
 }
 
 std::string prefisso(const origine_problema& o) {
-    return prefisso(senza_controlli(o.file.string(), false), o.luogo);
+    return luogo_testo(o) + ": ";
 }
 
-std::string riga_e_segno(const origine_problema& o) {
+std::string riga_e_segno(const origine_problema& o, std::string_view margine = "  ") {
     // The caret keeps the line's tabs, so that it stands under the field whatever the
     // terminal's tab width; every other byte of the line takes the columns it is shown in
     // (a control byte as \xNN, a backslash as \\, anything else as one character).
@@ -31,7 +39,33 @@ std::string riga_e_segno(const origine_problema& o) {
             rientro.append(i < o.testo_riga.size() ? larghezza_visibile(o.testo_riga[i]) : 1, ' ');
         }
     }
-    return "  " + senza_controlli(testo_utf8(o.testo_riga)) + "\n  " + rientro + "^\n";
+    return std::string(margine) + senza_controlli(testo_utf8(o.testo_riga)) + "\n" +
+           std::string(margine) + rientro + "^\n";
+}
+
+// The notes of the other rows, under the caret: each with the other row's line and caret,
+// unless the row is the entry's own (`propria`).
+std::string righe_correlate(const std::vector<nota_correlata>& correlati,
+                            const std::optional<origine_problema>& propria) {
+    std::string testo;
+    for (const nota_correlata& n : correlati) {
+        testo += "  nota: " + senza_controlli(messaggio(n));
+        const bool stessa_riga = n.origine && propria && n.origine->file == propria->file &&
+                                 n.origine->luogo.riga == propria->luogo.riga &&
+                                 n.origine->luogo.colonna == propria->luogo.colonna;
+        if (stessa_riga && !n.dal_cammino) {
+            testo += ", da questa riga\n";
+            continue;
+        }
+        if (n.origine && !n.dal_cammino) {
+            testo += ", dalla riga " + luogo_testo(*n.origine);
+        }
+        testo += "\n";
+        if (n.origine) {
+            testo += riga_e_segno(*n.origine, "    ");
+        }
+    }
+    return testo;
 }
 
 }  // namespace
@@ -87,6 +121,14 @@ std::string messaggio(const problema_registrato& p) {
     return testo;
 }
 
+std::string messaggio(const nota_correlata& n) {
+    if (n.dal_cammino && n.origine) {
+        return n.messaggio + ", punto messo dal cammino per il rallentamento di riga " +
+               std::to_string(n.origine->luogo.riga);
+    }
+    return n.messaggio;
+}
+
 std::string descrivi(const problema_registrato& p) {
     return descrivi_senza_nota(p) + (p.lettura_fermata ? nota(*p.lettura_fermata) : std::string());
 }
@@ -106,7 +148,7 @@ std::string descrivi_senza_nota(const problema_registrato& p) {
         // A row's field is shown as its line is; a whole file's reason names its path.
         testo += "  " + senza_controlli(p.motivo, p.origine.has_value()) + "\n";
     }
-    return testo;
+    return testo + righe_correlate(p.correlati, p.origine);
 }
 
 std::string nota(const origine_problema& lettura_fermata) {
@@ -122,7 +164,7 @@ std::string descrivi(const intestazione_fallita& f) {
     if (f.origine) {
         testo += riga_e_segno(*f.origine);
     }
-    return testo;
+    return testo + righe_correlate(f.correlati, f.origine);
 }
 
 std::string descrivi(const avviso_registrato& a) {

@@ -35,7 +35,13 @@ std::vector<voce_descritta> problemi_descritti(int32_t codice_errore, int32_t po
                                                const std::vector<problema_registrato>& problemi);
 // The message of a recorded problem: the code's meaning, and which cells for the walk's.
 std::string messaggio(const problema_registrato& p);
-// One recorded problem, in the form above.
+// The note on another row as a sentence, with the walk's rule when the walk placed it; the
+// row's place goes beside it.
+std::string messaggio(const nota_correlata& n);
+// One recorded problem, in the form above, its notes on other rows under the caret:
+//     nota: la cella 17 (850–900 m) ha già: segnale, dalla riga FILE:LINE:COL
+//       that row's line
+//       ^ under its field
 std::string descrivi(const problema_registrato& p);
 // The same without the note of the row where it stopped the train file's reading.
 std::string descrivi_senza_nota(const problema_registrato& p);

@@ -416,7 +416,9 @@ esito_riga lettura_linea::riga_indicatori_v_max() {
     }
     if (const std::optional<problema> rifiuto =
             c_.memo_indicatori_v_max(p, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7])) {
-        return interrompi(*rifiuto, p, luogo_posizione_);
+        c_.elimina_sorgente(file_);
+        return cella_occupata(*rifiuto, p, luogo_posizione_, cella_oggetto(p),
+                              esito_riga::interrotta);
     }
     return esito_riga::prosegui;
 }
@@ -436,7 +438,9 @@ esito_riga lettura_linea::riga_cartello_indicatore() {
     }
     const auto indice = static_cast<std::size_t>(cella_oggetto(p));
     if (!libera(c_.celle[indice])) {
-        return interrompi(problema::cartello_indicatore_su_cella_occupata, p, luogo_posizione_);
+        c_.elimina_sorgente(file_);
+        return cella_occupata(problema::cartello_indicatore_su_cella_occupata, p, luogo_posizione_,
+                              cella_oggetto(p), esito_riga::interrotta);
     }
     cella& c = c_.celle.scrivi(indice);
     c.tipo = tipo_cella::cartello_indicatore;

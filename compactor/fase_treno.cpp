@@ -45,10 +45,22 @@ private:
     // After a signal or slowdown row has been stored: a refusal of the store ends the
     // reading there; so does a code left earlier (the line phase's 15), which keeps its own
     // row and learns where the train file's reading stopped.
+    // A store's refusal names `cella`, the cell it found taken.
     esito_riga dopo_la_memoria(std::optional<problema> rifiuto, int32_t posizione,
-                               const luogo_campo& luogo);
+                               const luogo_campo& luogo, int64_t cella);
     // The cells a stored row placed, for the walk's problems to name.
     void segna_cella_della_riga(int64_t c, const luogo_campo& luogo);
+    // The problem of a station that finds the records' slots taken by the signs' texts,
+    // with a note on the text nearest to it.
+    esito_riga troppe_stazioni(const luogo_campo& luogo);
+    // A note for the problem just recorded.
+    void annota(std::optional<nota_correlata> nota) {
+        if (nota && !c_.problemi.empty()) {
+            c_.problemi.back().correlati.push_back(std::move(*nota));
+        }
+    }
+    // The cell a slowdown's store found taken, by its refusal.
+    int64_t cella_presa(problema rifiuto, int32_t x, int32_t l) const;
     void scrivi_velocita();
     void scrivi_aderenza();
     // Warnings of the checker: a general row given again, a row before the previous one.
@@ -296,7 +308,7 @@ esito_riga lettura_treno::riga_segnale() {
     if (!rifiuto) {
         segna_cella_della_riga(cella_oggetto(posizione), luogo);
     }
-    return dopo_la_memoria(rifiuto, posizione, luogo);
+    return dopo_la_memoria(rifiuto, posizione, luogo, cella_oggetto(posizione));
 }
 
 esito_riga lettura_treno::riga_rallentamento() {
@@ -322,7 +334,41 @@ esito_riga lettura_treno::riga_rallentamento() {
             segna_cella_della_riga(cella_avviso(x), luogo);
         }
     }
-    return dopo_la_memoria(rifiuto, x, luogo);
+    return dopo_la_memoria(rifiuto, x, luogo, rifiuto ? cella_presa(*rifiuto, x, l) : 0);
+}
+
+esito_riga lettura_treno::troppe_stazioni(const luogo_campo& luogo) {
+    problema_al_campo(problema::troppe_stazioni, std::nullopt, luogo, esito_riga::interrotta);
+    // The signs' texts fill the slots from 80 down to the one after prossimo_cartello.
+    const int32_t r = std::max(stato_.k, c_.prossimo_cartello + 1);
+    if (r >= 1 && r <= 80) {
+        const voce& v = c_.voci[static_cast<std::size_t>(r)];
+        const std::string testo = testo_utf8(std::string_view(v.nome).substr(0, 40));
+        annota(c_.nota_di(c_.voci.chi_ha_scritto(static_cast<std::size_t>(r),
+                                                 [](const voce& x) { return x.nome; }),
+                          "il record " + std::to_string(r) +
+                              " tiene già il testo di un cartello indicatore, \"" + testo +
+                              (v.nome.size() > 40 ? "...\"" : "\""),
+                          origini()));
+    }
+    return esito_riga::interrotta;
+}
+
+int64_t lettura_treno::cella_presa(problema rifiuto, int32_t x, int32_t l) const {
+    switch (rifiuto) {
+        case problema::avviso_rallentamento_occupato: return cella_avviso(x);
+        case problema::inizio_rallentamento_occupato: return cella_oggetto(x);
+        case problema::fine_rallentamento_occupata: return cella_oggetto(int64_t{x} + l);
+        default: break;
+    }
+    // The first of the four cells before the advance cell that the store found taken.
+    const int64_t a = ultima_cella_prima_dell_avviso(x);
+    for (int64_t c = a; c > a - 4; --c) {
+        if (const cella* presa = cella_in_griglia(c_, c); presa != nullptr && !libera(*presa)) {
+            return c;
+        }
+    }
+    return a;
 }
 
 void lettura_treno::segna_cella_della_riga(int64_t c, const luogo_campo& luogo) {
@@ -344,8 +390,8 @@ esito_riga lettura_treno::riga_abbattimento() {
         return esito_riga::prosegui;
     }
     if (!libera(*c)) {
-        return problema_al_campo(problema::abbattimento_su_cella_occupata, p, luogo_posizione_,
-                                 esito_riga::interrotta);
+        return cella_occupata(problema::abbattimento_su_cella_occupata, p, luogo_posizione_, indice,
+                              esito_riga::interrotta);
     }
     cella& punto = c_.celle.scrivi(static_cast<std::size_t>(indice));
     if (valore > 0) {
@@ -362,8 +408,7 @@ esito_riga lettura_treno::riga_abbattimento() {
 esito_riga lettura_treno::riga_stazione() {
     // A slot that holds a sign text is never given to a station.
     if (stato_.k > std::min(c_.prossimo_cartello, 80)) {
-        return problema_al_campo(problema::troppe_stazioni, std::nullopt, luogo_chiave_,
-                                 esito_riga::interrotta);
+        return troppe_stazioni(luogo_chiave_);
     }
     voce& stazione = c_.voci.scrivi(static_cast<std::size_t>(stato_.k));
     const int32_t p = leggi_posizione();
@@ -398,8 +443,15 @@ esito_riga lettura_treno::riga_stazione() {
                    c_.voci[static_cast<std::size_t>(stato_.k - 1)].dato2;
         });
         if (troppo_vicina) {
-            return problema_al_campo(problema::stazioni_troppo_vicine, p, luogo_posizione_,
-                                     esito_riga::interrotta);
+            problema_al_campo(problema::stazioni_troppo_vicine, p, luogo_posizione_,
+                              esito_riga::interrotta);
+            const auto k = static_cast<std::size_t>(stato_.k - 1);
+            const auto fine = [](const voce& v) { return v.dato2; };
+            annota(c_.nota_di(
+                c_.voci.chi_ha_scritto(k, fine),
+                "la stazione precedente finisce a " + std::to_string(c_.voci[k].dato2) + " m",
+                origini()));
+            return esito_riga::interrotta;
         }
     }
     if (controllo()) {
@@ -407,8 +459,7 @@ esito_riga lettura_treno::riga_stazione() {
     }
     ++stato_.k;
     if (stato_.k >= c_.prossimo_cartello) {
-        return problema_al_campo(problema::troppe_stazioni, std::nullopt, luogo_posizione_,
-                                 esito_riga::interrotta);
+        return troppe_stazioni(luogo_posizione_);
     }
     return esito_riga::prosegui;
 }
@@ -539,9 +590,9 @@ void lettura_treno::chiusura() {
 }
 
 esito_riga lettura_treno::dopo_la_memoria(std::optional<problema> rifiuto, int32_t posizione,
-                                          const luogo_campo& luogo) {
+                                          const luogo_campo& luogo, int64_t cella) {
     if (rifiuto) {
-        return problema_al_campo(*rifiuto, posizione, luogo, esito_riga::interrotta);
+        return cella_occupata(*rifiuto, posizione, luogo, cella, esito_riga::interrotta);
     }
     if (controllo()) {
         // After a position beyond the line's grid the compactor stops here.

@@ -43,6 +43,17 @@ esito_riga lettura_sorgente::problema_al_campo(problema p, std::optional<int32_t
     return dopo;
 }
 
+esito_riga lettura_sorgente::cella_occupata(problema p, int32_t posizione, const luogo_campo& luogo,
+                                            int64_t cella, esito_riga dopo) {
+    problema_registrato& r = c_.registra(p, posizione, origine(luogo));
+    if (nella_griglia(c_, cella)) {
+        r.cella = static_cast<int32_t>(cella);
+        r.correlati.push_back(c_.nota_sulla_cella(cella, origini()));
+    }
+    segna_fermata(luogo);
+    return dopo;
+}
+
 esito_riga lettura_sorgente::fuori_passo(problema p, int32_t posizione, const luogo_campo& luogo,
                                          int32_t valore, int32_t passo, esito_riga dopo) {
     problema_registrato& r = c_.registra(p, posizione, origine(luogo));

@@ -61,6 +61,13 @@ protected:
     origine_problema origine(const luogo_campo& luogo) const {
         return origine_problema::della_riga(file_, luogo, l_.testo_riga(luogo));
     }
+    // Where a row of either file stands, as a problem shows it: this file's rows from the
+    // text being read, the other file's from the text the compactor keeps.
+    compattatore::origine_della_riga origini() const {
+        return [this](const luogo_sorgente& l) {
+            return l.file == quale_ ? origine(l.luogo) : c_.origine_di(l);
+        };
+    }
     // Records a problem at a field of this file and hands back what the handler returns.
     esito_riga problema_al_campo(problema p, std::optional<int32_t> posizione,
                                  const luogo_campo& luogo, esito_riga dopo);
@@ -68,6 +75,10 @@ protected:
     // replacement.
     esito_riga fuori_passo(problema p, int32_t posizione, const luogo_campo& luogo, int32_t valore,
                            int32_t passo, esito_riga dopo);
+    // The same for a row refused because cell `cella` is taken: the problem names the cell,
+    // and a note says what holds it and which row put it there.
+    esito_riga cella_occupata(problema p, int32_t posizione, const luogo_campo& luogo,
+                              int64_t cella, esito_riga dopo);
     void registra_guasto(const errore_lettura& e);
     void avvisa(avviso tipo, const luogo_campo& luogo, std::string testo);
     void avvisa_file(avviso tipo, std::string testo);
@@ -110,7 +121,7 @@ protected:
     template <typename Stato, typename F>
     esito_riga riga(Stato& stato, F&& gestori) {
         riconosciuta_ = false;
-        c_.celle.autore = {quale_, luogo_chiave_};
+        c_.scrive({{quale_, luogo_chiave_}});
         if (!controllo()) {
             return gestori();
         }
@@ -221,7 +232,7 @@ protected:
     int32_t leggi_posizione() {
         const int32_t p = l_.leggi_long();
         luogo_posizione_ = l_.luogo();
-        c_.celle.autore.luogo = luogo_posizione_;
+        c_.scrive({{quale_, luogo_posizione_}});
         return p;
     }
 

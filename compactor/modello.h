@@ -5,6 +5,7 @@
 #include "compactor/luogo_campo.h"
 #include "compactor/tabella_piano.h"
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -176,8 +177,11 @@ struct diario_riga {
     std::vector<std::pair<std::size_t, cella>> celle;
     std::vector<std::pair<std::size_t, voce>> voci;
     std::vector<std::pair<std::size_t, campi_progressiva>> progressive;
-    std::size_t scritture_cella_uno = 0;  // how many writes of cell 1 came before the row
-    std::size_t righe_delle_celle = 0;    // how many rows had placed cells before it
+    // How many writes of cells, records and stretches the histories held before the row.
+    std::size_t storia_celle = 0;
+    std::size_t storia_voci = 0;
+    std::size_t storia_progressive = 0;
+    std::size_t righe_delle_celle = 0;  // how many rows had placed cells before it
     // The model's counts that a row may change besides its cells and records.
     int32_t n_montagne = 0;
     int32_t lunghezza_estesa = 0;
@@ -201,8 +205,26 @@ struct scrittura_della_riga {
 // reading order, each cell and record once per row.
 using diario_lettura = std::vector<scrittura_della_riga>;
 
+// Why the walk writes a cell: the rule it follows for a slowdown.
+enum class regola_cammino : uint8_t {
+    nessuna,                        // not the walk: a source row, or nobody
+    prima_dei_segnali_dell_avviso,  // before a signal up to 20 cells before an advance cell
+    prima_dell_inizio,              // at 5 to 7, 11 to 13 or 18 to 20 cells before a start
+    lungo_il_rallentamento,         // every 8 cells along a slow slowdown
+    prima_del_segnale_dopo_la_fine  // before the first signal just after a slow slowdown
+};
+
+// Who writes the model now: a source row's field (its keyword, then its position once
+// read), or the walk by one of its rules on behalf of a slowdown row; nobody (file
+// nessuno, rule nessuna) for what the compactor writes of its own.
+struct autore_scrittura {
+    luogo_sorgente riga;
+    regola_cammino regola = regola_cammino::nessuna;
+};
+
 // Elements read freely and written only through scrivi(), which puts the old value into
-// the open row's journal first. Nothing else can change an element once it exists.
+// the open row's journal first and keeps who wrote it, and what it held before, in the
+// element's history. Nothing else can change an element once it exists.
 template <typename T, typename Contenitore>
 class elementi_con_diario {
 public:
@@ -220,14 +242,73 @@ public:
         if (diario_ != nullptr) {
             voci_del_diario().emplace_back(i, elemento);
         }
+        if (ultima_.size() <= i) {
+            ultima_.resize(elementi_.size(), nessuna_scrittura);
+        }
+        storia_.push_back({static_cast<uint32_t>(i), ultima_[i], autore, elemento});
+        ultima_[i] = static_cast<uint32_t>(storia_.size() - 1);
         return elemento;
+    }
+
+    // Who writes from now on (see autore_scrittura).
+    autore_scrittura autore;
+
+    // One write of the history: the element, the write of it before (nessuna_scrittura
+    // for none), who wrote and what the element held before.
+    struct scrittura {
+        uint32_t indice;
+        uint32_t precedente;
+        autore_scrittura autore;
+        T prima;
+    };
+    static constexpr uint32_t nessuna_scrittura = UINT32_MAX;
+    // Every write, oldest first.
+    const std::vector<scrittura>& storia() const { return storia_; }
+    // Calls f(scrittura) for each write of element i, newest first.
+    template <typename F>
+    void per_ogni_scrittura(std::size_t i, F&& f) const {
+        for (uint32_t k = i < ultima_.size() ? ultima_[i] : nessuna_scrittura;
+             k != nessuna_scrittura; k = storia_[k].precedente) {
+            f(storia_[k]);
+        }
+    }
+    // The newest write of element i that changed what `campo` reads of it: the one that
+    // left the value it holds.
+    template <typename Campo>
+    std::optional<autore_scrittura> chi_ha_scritto(std::size_t i, Campo campo) const {
+        if (i >= elementi_.size()) {
+            return std::nullopt;
+        }
+        const T* dopo = &elementi_[i];
+        std::optional<autore_scrittura> trovato;
+        per_ogni_scrittura(i, [&](const scrittura& s) {
+            if (!trovato && campo(*dopo) != campo(s.prima)) {
+                trovato = s.autore;
+            }
+            dopo = &s.prima;
+        });
+        return trovato;
     }
 
 protected:
     std::vector<std::pair<std::size_t, T>>& voci_del_diario();
+    // Forgets the writes from the n-th on, as a refused row's are.
+    void tronca_storia(std::size_t n) {
+        while (storia_.size() > n) {
+            const scrittura& s = storia_.back();
+            ultima_[s.indice] = s.precedente;
+            storia_.pop_back();
+        }
+    }
+    void svuota_storia() {
+        storia_.clear();
+        ultima_.clear();
+    }
 
     Contenitore elementi_{};
     diario_riga* diario_ = nullptr;
+    std::vector<scrittura> storia_;
+    std::vector<uint32_t> ultima_;  // each element's newest write
 
     friend struct modello_scenario;
 };
@@ -250,35 +331,19 @@ inline std::vector<std::pair<std::size_t, campi_progressiva>>& elementi_con_diar
     return diario_->progressive;
 }
 
-// A write of cell 1, whose values the header checks guard: who wrote, and what the cell
-// held before, so that a failed check can name the row whose write made it fail.
-struct scrittura_cella_uno {
-    luogo_sorgente autore;  // see griglia_celle::autore
-    cella prima;
-};
-
 // The grid: created whole, all zero, by the line reader; its cells then change only one
 // by one through scrivi().
 class griglia_celle : public elementi_con_diario<cella, std::vector<cella>> {
 public:
     void crea(std::size_t quante) {
         elementi_.assign(quante, cella{});
-        scritture_cella_uno_.clear();
+        svuota_storia();
         righe_.clear();
     }
     void clear() {
         elementi_.clear();
-        scritture_cella_uno_.clear();
+        svuota_storia();
         righe_.clear();
-    }
-    cella& scrivi(std::size_t i) {
-        if (i == 1 && elementi_.size() > 1) {
-            scritture_cella_uno_.push_back({autore, elementi_[1]});
-        }
-        return elementi_con_diario::scrivi(i);
-    }
-    const std::vector<scrittura_cella_uno>& scritture_cella_uno() const {
-        return scritture_cella_uno_;
     }
 
     // The train file's row that placed cell `c` (a signal's cell, a slowdown's start and
@@ -294,12 +359,7 @@ public:
         return std::nullopt;
     }
 
-    // The row on whose behalf the grid is written now: a reader sets it for each row, the
-    // walk for each slowdown or signal it completes. Only the writes of cell 1 keep it.
-    luogo_sorgente autore;
-
 private:
-    std::vector<scrittura_cella_uno> scritture_cella_uno_;
     std::vector<std::pair<int32_t, luogo_campo>> righe_;
 
     friend struct modello_scenario;
@@ -325,9 +385,18 @@ struct modello_scenario {
     int32_t posizione_errore = 0;
     std::string riga;
 
+    // Who writes cells, records and stretches from now on, for their histories.
+    void scrive(const autore_scrittura& autore) {
+        celle.autore = autore;
+        voci.autore = autore;
+        righe_progressive.autore = autore;
+    }
+
     // Every write to a cell or a record goes into `diario` until chiudi_diario().
     void apri_diario(diario_riga& diario) {
-        diario.scritture_cella_uno = celle.scritture_cella_uno_.size();
+        diario.storia_celle = celle.storia_.size();
+        diario.storia_voci = voci.storia_.size();
+        diario.storia_progressive = righe_progressive.storia_.size();
         diario.righe_delle_celle = celle.righe_.size();
         diario.n_montagne = n_montagne;
         diario.lunghezza_estesa = lunghezza_estesa;
@@ -356,9 +425,9 @@ struct modello_scenario {
         n_montagne = diario.n_montagne;
         lunghezza_estesa = diario.lunghezza_estesa;
         n_celle = diario.n_celle;
-        auto& scritture = celle.scritture_cella_uno_;
-        scritture.erase(scritture.begin() + static_cast<std::ptrdiff_t>(diario.scritture_cella_uno),
-                        scritture.end());
-        celle.righe_.resize(diario.righe_delle_celle);
+        celle.tronca_storia(diario.storia_celle);
+        voci.tronca_storia(diario.storia_voci);
+        righe_progressive.tronca_storia(diario.storia_progressive);
+        celle.righe_.resize(std::min(celle.righe_.size(), diario.righe_delle_celle));
     }
 };

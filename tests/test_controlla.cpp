@@ -220,6 +220,25 @@ std::string blocco(const std::filesystem::path& file, int riga, int colonna,
            testo + "\n  " + testo_riga + "\n  " + std::string(colonna - 1, ' ') + "^\n" + dopo;
 }
 
+// A note under an entry on another row: what holds the place, the row's place, its line and
+// the caret under its field.
+std::string nota_su(const std::filesystem::path& file, int riga, int colonna,
+                    const std::string& testo, const std::string& testo_riga) {
+    return "  nota: " + testo + ", dalla riga " + file.string() + ":" + std::to_string(riga) + ":" +
+           std::to_string(colonna) + "\n    " + testo_riga + "\n    " +
+           std::string(colonna - 1, ' ') + "^\n";
+}
+
+// The note on a cell whose object a row put there.
+std::string nota_sulla_cella(int cella, const std::string& oggetto,
+                             const std::filesystem::path& file, int riga, int colonna,
+                             const std::string& testo_riga) {
+    return nota_su(file, riga, colonna,
+                   "la cella " + std::to_string(cella) + " (" + std::to_string(cella * 50) + "–" +
+                       std::to_string(cella * 50 + 50) + " m) ha già: " + oggetto,
+                   testo_riga);
+}
+
 // What compatta prints on standard error for the pair in `k`'s folder.
 std::string errori_di_compatta(const Controllo& k) {
     std::ostringstream uscita, errori;
@@ -247,12 +266,22 @@ TEST(Controlla, IlCamminoLiDiceTuttiEIlControlloDIntestazioneAncheLui) {
     const std::string dodici =
         "problema 12 a 1600 m: nessuna cella libera per un abbattimento prima dell'inizio di un "
         "rallentamento (celle ";
+    // The signal at p metres is in cell p / 50 + 1, on line cell - 8 of the train file.
+    const auto segnali = [&](int prima) {
+        std::string note;
+        for (int cella = prima; cella > prima - 3; --cella) {
+            note += nota_sulla_cella(
+                cella, "segnale", k.file_treno(), cella - 8, 10,
+                "segnale, " + std::to_string(cella * 50 - 50) + ", 1, 0, 0, 0, 0, 0, 0,0,0, 0");
+        }
+        return note;
+    };
     const std::string elenco = blocco(k.file_treno(), 20, 16, dodici + "27, 26 e 25 occupate)",
-                                      rallentamento) +
+                                      rallentamento, segnali(27)) +
                                blocco(k.file_treno(), 20, 16, dodici + "21, 20 e 19 occupate)",
-                                      rallentamento) +
+                                      rallentamento, segnali(21)) +
                                blocco(k.file_treno(), 20, 16, dodici + "14, 13 e 12 occupate)",
-                                      rallentamento);
+                                      rallentamento, segnali(14));
     EXPECT_EQ(errori_di_compatta(k), elenco + " Errore n. 1250\n");
     EXPECT_EQ(testo_di_controlla(k),
               elenco +
@@ -260,7 +289,8 @@ TEST(Controlla, IlCamminoLiDiceTuttiEIlControlloDIntestazioneAncheLui) {
                          "problema 1250: un posto riservato (intero1 della voce 85 o valore1 "
                          "della cella 1) è già occupato: il compattatore si ferma con \" Errore "
                          "n. 1250\" e non scrive i file compatti",
-                         "abbattimento, 50, 7") +
+                         "abbattimento, 50, 7",
+                         "  nota: la cella 1 (50–100 m) ha valore1 7, da questa riga\n") +
                   "4 problemi, 0 avvisi\n");
     EXPECT_EQ(k.intestazione, 1250);
 }
@@ -347,14 +377,19 @@ TEST(Controlla, ElencaOgniProblemaCheCompattaRegistra) {
         {"a refused slowdown's cells, then its walk", generale + "[fine]\n",
          "[generale]\n" + segnale + "\n" + lento + "\n[fine]\n",
          [&](const Controllo& k) {
-             return blocco(t(k), 3, 16, venti, lento) + blocco(t(k), 3, 16, quattordici, lento);
+             // The signal at 1700 m is in cell 35, the second of the four before the advance
+             // cell 37 (36 to 33).
+             return blocco(t(k), 3, 16, venti, lento,
+                           nota_sulla_cella(35, "segnale", t(k), 2, 10, segnale)) +
+                    blocco(t(k), 3, 16, quattordici, lento);
          },
          2},
         {"the refused slowdown's start cell, then a signal there", generale + "[fine]\n",
          "[generale]\n" + segnale + "\n" + rallentamento_indietro +
              "\nsegnale, 3000, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0\n[fine]\n",
          [&](const Controllo& k) {
-             return blocco(t(k), 3, 16, venti, rallentamento_indietro) +
+             return blocco(t(k), 3, 16, venti, rallentamento_indietro,
+                           nota_sulla_cella(35, "segnale", t(k), 2, 10, segnale)) +
                     blocco(t(k), 3, 16, quattordici, rallentamento_indietro);
          },
          2,
