@@ -39,7 +39,8 @@ segnalazione da_problema(const problema_registrato& p, const std::filesystem::pa
             false,
             false,
             p.lettura_fermata,
-            p.sostituzione};
+            p.sostituzione,
+            p.correlati};
 }
 
 segnalazione da_intestazione(const intestazione_fallita& f) {
@@ -56,7 +57,13 @@ segnalazione da_intestazione(const intestazione_fallita& f) {
             "controllo_intestazione",
             std::nullopt,
             messaggio,
-            std::nullopt};
+            // The guarded slot's cell, when a row wrote it.
+            f.correlati.empty() ? std::nullopt : f.correlati.front().cella,
+            false,
+            false,
+            std::nullopt,
+            {},
+            f.correlati};
 }
 
 segnalazione da_avviso(const avviso_registrato& a, const std::filesystem::path& linea) {

@@ -37,6 +37,8 @@ struct segnalazione {
     std::optional<origine_problema> nota = std::nullopt;
     // What its field should read instead, when one value is plainly meant; empty for none.
     std::string sostituzione = {};
+    // The other rows it concerns: what holds the place, and the row that put it there.
+    std::vector<nota_correlata> correlati = {};
 };
 
 // What a front end shows in place of the entries of one file it leaves out past the limit.

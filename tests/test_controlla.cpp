@@ -9,6 +9,7 @@
 #include "writers/dati.h"
 
 #include "aiuti.h"
+#include "casi_correlati.h"
 #include "generatore_coppie.h"
 
 #include <gtest/gtest.h>
@@ -531,6 +532,60 @@ TEST(Controlla, OgniAvvisoConLErroreCheSegnala) {
     }
 }
 
+// A problem that concerns a second row names it in a note under its caret: the cell and
+// what holds it, or the record, and that row's line, or the walk's rule and its slowdown
+// row. The JSON form carries the cell and the same places in `correlati`.
+TEST(Controlla, UnProblemaTraDueRigheNominaLAltra) {
+    for (const casi_correlati::caso& c : casi_correlati::tutti()) {
+        SCOPED_TRACE(c.nome);
+        const Controllo k(c.linea, c.treno);
+        const auto file = [&](bool nel_treno) {
+            return nel_treno ? k.file_treno() : k.file_linea();
+        };
+        const segnalazione* s = nullptr;
+        for (const segnalazione& v : k.rapporto) {
+            if (s == nullptr && v.codice == c.codice) {
+                s = &v;
+            }
+        }
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->origine.has_value());
+        EXPECT_EQ(s->origine->file, file(c.nel_treno));
+        EXPECT_EQ(std::pair(s->origine->luogo.riga, s->origine->luogo.colonna),
+                  std::pair(c.riga, c.colonna));
+        EXPECT_EQ(s->cella, c.cella);
+
+        std::string note;
+        nlohmann::json correlati = nlohmann::json::array();
+        for (const casi_correlati::nota_attesa& n : c.note) {
+            const bool propria =
+                n.nel_treno == c.nel_treno && n.riga == c.riga && n.colonna == c.colonna;
+            if (propria && !n.dal_cammino) {
+                note += "  nota: " + n.messaggio + ", da questa riga\n";
+            } else if (n.dal_cammino) {
+                note += "  nota: " + n.messaggio + "\n    " + n.testo_riga + "\n    " +
+                        std::string(n.colonna - 1, ' ') + "^\n";
+            } else {
+                note += nota_su(file(n.nel_treno), n.riga, n.colonna, n.messaggio, n.testo_riga);
+            }
+            correlati.push_back({{"file", file(n.nel_treno).string()},
+                                 {"riga", n.riga},
+                                 {"colonna", n.colonna},
+                                 {"cella", n.cella ? nlohmann::json(*n.cella) : nlohmann::json()},
+                                 {"messaggio", n.messaggio}});
+        }
+        const std::size_t prima_nota = s->testo.find("\n  nota: ");
+        ASSERT_NE(prima_nota, std::string::npos) << s->testo;
+        EXPECT_EQ(s->testo.substr(prima_nota + 1), note);
+
+        std::ostringstream riga;
+        scrivi_segnalazione(*s, formato_controllo::json, riga);
+        const nlohmann::json oggetto = nlohmann::json::parse(riga.str());
+        EXPECT_EQ(oggetto["cella"], c.cella ? nlohmann::json(*c.cella) : nlohmann::json());
+        EXPECT_EQ(oggetto["correlati"], correlati);
+    }
+}
+
 // A header that is none of its file's sections is named at the header, with the nearest
 // section as the field's replacement, and with the row it is read as when it holds a
 // keyword. Correct headers, and whatever precedes the line file's "[generale]", say nothing.
@@ -768,7 +823,11 @@ TEST(Controlla, ElencaQuelloCheTrovaCorreggendoUnaRigaAllaVolta) {
                     attesi.insert(f.chiave(k, c.intestazione->numero,
                                            c.intestazione->origine ? c.intestazione->origine->file
                                                                    : std::filesystem::path(),
-                                           c.intestazione->origine, std::nullopt, std::nullopt));
+                                           c.intestazione->origine, std::nullopt,
+                                           // The reserved cell, when a row's value is in it.
+                                           c.intestazione->correlati.empty()
+                                               ? std::nullopt
+                                               : c.intestazione->correlati.front().cella));
                 }
             };
             if (giro == 0) {

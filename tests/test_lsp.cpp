@@ -9,6 +9,7 @@
 #include "tools/strumento.h"
 
 #include "aiuti.h"
+#include "casi_correlati.h"
 #include "generatore_coppie.h"
 
 #include <gtest/gtest.h>
@@ -438,6 +439,49 @@ TEST_F(LspScenario, UnaSezioneSconosciutaHaLaSuaCorrezione) {
     ASSERT_EQ(azioni.size(), 1u) << azioni;
     EXPECT_EQ(azioni[0]["edit"]["changes"][ul][0]["newText"], "[montagne]");
     EXPECT_EQ(azioni[0]["edit"]["changes"][ul][0]["range"], intervallo);
+}
+
+// A problem that concerns a second row carries it as related information: the other row's
+// field and what the note says there.
+TEST(Lsp, UnProblemaTraDueRigheHaLAltraComeInformazioneCorrelata) {
+    for (const casi_correlati::caso& c : casi_correlati::tutti()) {
+        SCOPED_TRACE(c.nome);
+        cartella_temporanea cartella;
+        const auto file = [&](bool nel_treno) {
+            return nel_treno
+                       ? nomi_file::sorgente_treno(cartella.percorso(), identita_predefinita())
+                       : nomi_file::sorgente_linea(cartella.percorso(), identita_predefinita());
+        };
+        scrivi_tutto(file(false), c.linea);
+        scrivi_tutto(file(true), c.treno);
+        const std::string u = uri(file(c.nel_treno));
+        const conversazione k = parla(
+            avvio() +
+            notifica("textDocument/didOpen", {{"textDocument",
+                                               {{"uri", u},
+                                                {"languageId", "orvesa"},
+                                                {"version", 1},
+                                                {"text", c.nel_treno ? c.treno : c.linea}}}}) +
+            chiusura);
+        json attese = json::array();
+        for (const casi_correlati::nota_attesa& n : c.note) {
+            const json inizio = {{"line", n.riga - 1}, {"character", n.colonna - 1}};
+            const json fine = {{"line", n.riga - 1}, {"character", n.testo_riga.size()}};
+            attese.push_back(
+                {{"location",
+                  {{"uri", uri(file(n.nel_treno))}, {"range", {{"start", inizio}, {"end", fine}}}}},
+                 {"message", n.messaggio}});
+        }
+        int trovate = 0;
+        for (const json& d : k.diagnostiche(u)) {
+            if (d["code"] == c.codice) {
+                ++trovate;
+                EXPECT_EQ(d["range"]["start"]["line"], c.riga - 1);
+                EXPECT_EQ(d["relatedInformation"], attese);
+            }
+        }
+        EXPECT_EQ(trovate, 1);
+    }
 }
 
 // On sources with several problems at once, the server publishes controlla's list, each

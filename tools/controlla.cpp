@@ -2,6 +2,7 @@
 // compactor records, what reading on after each finds besides, and the warnings), as text
 // for a person or as JSON lines for an editor or CI. It writes nothing.
 #include "compactor/controllo.h"
+#include "compactor/diagnostica.h"
 #include "compactor/esecuzione.h"
 #include "compactor/testo.h"
 #include "comune/errore_esecuzione.h"
@@ -30,6 +31,16 @@ json oggetto_segnalazione(const segnalazione& s) {
                     {"posizione", o_null(s.posizione)},
                     {"messaggio", s.messaggio},
                     {"testo_riga", o ? json(testo_utf8(o->testo_riga)) : json()}};
+    json correlati = json::array();
+    for (const nota_correlata& n : s.correlati) {
+        const std::optional<origine_problema>& c = n.origine;
+        correlati.push_back({{"file", c ? json(c->file.string()) : json()},
+                             {"riga", c ? json(c->luogo.riga) : json()},
+                             {"colonna", c ? json(c->luogo.colonna) : json()},
+                             {"cella", o_null(n.cella)},
+                             {"messaggio", messaggio(n)}});
+    }
+    oggetto["correlati"] = std::move(correlati);
     if (s.problema) {
         oggetto["cella"] = o_null(s.cella);
         oggetto["compattatore"] = s.del_compattatore;

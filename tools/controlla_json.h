@@ -6,7 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-// An entry: file, riga, colonna, gravita, codice, nome, posizione, messaggio, testo_riga;
+// An entry: file, riga, colonna, gravita, codice, nome, posizione, messaggio, testo_riga,
+// correlati (the other rows it concerns: file, riga, colonna, cella, messaggio);
 // a problem also cella, compattatore and in_vigore.
 nlohmann::ordered_json oggetto_segnalazione(const segnalazione& s);
 // The object that stands for a file's entries left out past the limit.

@@ -2,6 +2,7 @@
 #include "tools/lsp/spazio_di_lavoro.h"
 
 #include "compactor/compattatore.h"
+#include "compactor/diagnostica.h"
 #include "compactor/esecuzione.h"
 #include "compactor/testo.h"
 #include "comune/errore_esecuzione.h"
@@ -496,17 +497,30 @@ json spazio_di_lavoro::lsp_di(const diagnostica& d, const std::filesystem::path&
     } else {
         lsp["code"] = d.voce.nome;
     }
-    if (d.voce.nota) {
-        const origine_problema& n = *d.voce.nota;
+    // The other rows it concerns, each at its field; a note with no row joins the message.
+    json correlati = json::array();
+    const auto correlato = [&](const origine_problema& n, std::string messaggio) {
         const std::string_view riga =
             testo_di(n.file) != nullptr ? testo_di(n.file)->riga(n.luogo.riga) : std::string_view();
         const std::size_t da =
             std::min(static_cast<std::size_t>(std::max(n.luogo.colonna - 1, 0)), riga.size());
-        lsp["relatedInformation"] = json::array(
-            {{{"location",
-               {{"uri", uri_di(n.file)},
-                {"range", intervallo(n.file, n.luogo.riga, da, riga.size())}}},
-              {"message", "nota: la lettura del file del treno si è fermata a questa riga"}}});
+        correlati.push_back({{"location",
+                              {{"uri", uri_di(n.file)},
+                               {"range", intervallo(n.file, n.luogo.riga, da, riga.size())}}},
+                             {"message", std::move(messaggio)}});
+    };
+    for (const nota_correlata& n : d.voce.correlati) {
+        if (n.origine) {
+            correlato(*n.origine, messaggio(n));
+        } else {
+            lsp["message"] = lsp["message"].get<std::string>() + "\nnota: " + messaggio(n);
+        }
+    }
+    if (d.voce.nota) {
+        correlato(*d.voce.nota, "nota: la lettura del file del treno si è fermata a questa riga");
+    }
+    if (!correlati.empty()) {
+        lsp["relatedInformation"] = std::move(correlati);
     }
     return lsp;
 }

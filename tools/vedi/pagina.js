@@ -298,7 +298,7 @@
       ctx.fillStyle = colore.segnale; ctx.fill(tipi[0]);
     }
     for (const s of problemiPosti) {
-      const p = schermoMappa(indice(s.posizione));
+      const p = schermoMappa(indice(metriDi(s)));
       if (!dentro(p)) continue;
       ctx.strokeStyle = colore.problema; ctx.lineWidth = s === scelto ? 3 : 2;
       ctx.beginPath(); ctx.arc(p[0], p[1], s === scelto ? 9 : 7, 0, 2 * Math.PI); ctx.stroke();
@@ -499,7 +499,7 @@
       fineNome = x + largo / 2;
     }
     for (const s of problemiPosti) {
-      const x = xDi(s.posizione);
+      const x = xDi(metriDi(s));
       if (x < sinistra - 6 || x > t.w - destra + 6) continue;
       ctx.fillStyle = colore.problema; ctx.beginPath();
       const r = s === scelto ? 8 : 6;
@@ -598,7 +598,7 @@
       }
     }
     for (const s of problemiPosti) {
-      if (Math.abs(s.posizione - m) < 50) box.append(el("p", testoProblema(s), s.gravita === "problema" ? "problema" : ""));
+      if (Math.abs(metriDi(s) - m) < 50) box.append(el("p", testoProblema(s), s.gravita === "problema" ? "problema" : ""));
     }
   }
 
@@ -724,6 +724,8 @@
   });
 
   // ---- Problems ------------------------------------------------------------------------
+  // Where a problem is on the route: the cell it found taken, else its position.
+  function metriDi(s) { return s.cella !== null && s.cella !== undefined ? s.cella * 50 : s.posizione; }
   function testoProblema(s) {
     return (s.gravita === "problema" ? "problema " + s.codice : "avviso " + s.nome) +
       (s.posizione !== null && s.posizione !== undefined ? " a " + s.posizione + " m" : "") + ": " + s.messaggio;
@@ -743,9 +745,9 @@
           scelto = s;
           for (const b of ul.querySelectorAll("[aria-current]")) b.removeAttribute("aria-current");
           voce.setAttribute("aria-current", "true");
-          cursore = s.posizione;
-          centra(s.posizione, Math.min(vista.a - vista.da, 2000));
-          mostraDettagli(s.posizione);
+          cursore = metriDi(s);
+          centra(cursore, Math.min(vista.a - vista.da, 2000));
+          mostraDettagli(cursore);
         });
       } else voce = el("div", undefined, "senza_posizione");
       voce.append(el("span", testoProblema(s), classe));
