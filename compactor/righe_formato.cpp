@@ -206,3 +206,13 @@ std::span<const std::string_view> sezioni_del_file(file_sorgente file) {
     }
     return sezioni_treno;
 }
+
+std::string_view intestazione_della_riga(std::string_view riga) {
+    const std::size_t rientro = riga.find_first_not_of(" \t");
+    if (rientro == std::string_view::npos || riga[rientro] != '[') {
+        return {};
+    }
+    const std::size_t chiusa = riga.find(']', rientro);
+    return riga.substr(
+        rientro, chiusa == std::string_view::npos ? std::string_view::npos : chiusa + 1 - rientro);
+}

@@ -116,3 +116,9 @@ inline constexpr std::string_view sezione_segnali = "[segnali]";
 inline constexpr std::string_view sezione_codici = "[codici]";
 // The sections of each file, in the order the writer puts them.
 std::span<const std::string_view> sezioni_del_file(file_sorgente file);
+
+// The section header a line of a source opens with, as the editor shows it: past the spaces
+// and tabs before it, "[" and what follows up to the first "]", or to the end of the line
+// when none closes it. Empty when the line opens with no "[". The checker's word on an
+// unknown section is narrower: it looks only at a keyword field written whole as "[...]".
+std::string_view intestazione_della_riga(std::string_view riga);
