@@ -121,21 +121,21 @@ constexpr riga_formato righe[] = {
     {tipo_riga::sfondo_due, L, G, sezione_generale, 5, "sfondo due", "sfondo", "due", false, false, {"sfondo due"}, true, "secondo sfondo del paesaggio", sfondo},
     {tipo_riga::sfondo_tre, L, G, sezione_generale, 6, "sfondo tre", "sfondo", "tre", false, false, {"sfondo tre"}, true, "terzo sfondo del paesaggio", sfondo},
     {tipo_riga::ripetizione_segnali, L, G, sezione_generale, 7, "ripetizione segnali", "segnali", "ripetizione", false, false, {"ripetizione segnali 4 codici", "ripetizione segnali 9 codici"}, true, "ripetizione dei segnali in macchina, a 4 o 9 codici come dice la cifra della parola", ripetizione},
-    {tipo_riga::pendenza, L, D, "[pendenze]", 9, "pendenza", "pendenza", "", true, false, {"pendenza"}, true, "pendenza in per mille da questa posizione in poi", pendenza},
-    {tipo_riga::curva, L, D, "[curve]", 8, "curva", "curva", "", true, true, {"curvas", "curvad"}, false, "curva: la cifra da 1 a 6 dopo la parola dà la curvatura, la s la volge a sinistra", curva},
-    {tipo_riga::montagna, L, D, "[montagne]", 10, "montagna", "montagna", "", true, false, {"montagna"}, true, "tratto di montagna", montagna},
-    {tipo_riga::indicatori_v_max, L, D, "[cartelli]", 11, "indicatori_vmax", "indicatori_v", "", true, false, {"indicatori_vmax"}, true, "cartelli della velocità massima, nei due gruppi", indicatori},
-    {tipo_riga::cartello_indicatore, L, D, "[indicazioni]", 12, "cartello_indicatore", "indicat", "cartello", true, false, {"cartello_indicatore"}, true, "cartello con un testo", cartello},
+    {tipo_riga::pendenza, L, D, sezione_pendenze, 9, "pendenza", "pendenza", "", true, false, {"pendenza"}, true, "pendenza in per mille da questa posizione in poi", pendenza},
+    {tipo_riga::curva, L, D, sezione_curve, 8, "curva", "curva", "", true, true, {"curvas", "curvad"}, false, "curva: la cifra da 1 a 6 dopo la parola dà la curvatura, la s la volge a sinistra", curva},
+    {tipo_riga::montagna, L, D, sezione_montagne, 10, "montagna", "montagna", "", true, false, {"montagna"}, true, "tratto di montagna", montagna},
+    {tipo_riga::indicatori_v_max, L, D, sezione_cartelli, 11, "indicatori_vmax", "indicatori_v", "", true, false, {"indicatori_vmax"}, true, "cartelli della velocità massima, nei due gruppi", indicatori},
+    {tipo_riga::cartello_indicatore, L, D, sezione_indicazioni, 12, "cartello_indicatore", "indicat", "cartello", true, false, {"cartello_indicatore"}, true, "cartello con un testo", cartello},
     {tipo_riga::massa_frenata, T, D, sezione_generale, 1, "percentuale massa frenata", "frenata", "massa", true, false, {"percentuale massa frenata"}, true, "massa frenata in percentuale", massa_frenata},
     {tipo_riga::numero_vetture, T, D, sezione_generale, 0, "numero vetture", "vetture", "", true, false, {"numero vetture"}, true, "vetture del treno", vetture},
-    {tipo_riga::velocita, T, D, "[vel_limite]", 5, "velocità", "velocit", "", true, false, {"velocita"}, true, "velocità limite da questa posizione in poi, in km/h", velocita},
-    {tipo_riga::aderenza, T, D, "[aderenze]", 4, "aderenza", "aderenza", "", true, false, {"aderenza"}, true, "aderenza da questa posizione in poi", aderenza},
+    {tipo_riga::velocita, T, D, sezione_vel_limite, 5, "velocità", "velocit", "", true, false, {"velocita"}, true, "velocità limite da questa posizione in poi, in km/h", velocita},
+    {tipo_riga::aderenza, T, D, sezione_aderenze, 4, "aderenza", "aderenza", "", true, false, {"aderenza"}, true, "aderenza da questa posizione in poi", aderenza},
     {tipo_riga::orologio, T, D, sezione_generale, 3, "orologio", "orologio", "", true, false, {"orologio"}, true, "ora di partenza del treno", orologio},
     {tipo_riga::sabbia, T, D, sezione_generale, 2, "sabbia", "sabbia", "", true, false, {"sabbia"}, true, "sabbia a bordo", sabbia},
-    {tipo_riga::segnale, T, D, "[segnali]", 8, "segnale", "segnale", "", true, false, {"segnale"}, true, "segnale: codici ai due lati e tempo", segnale},
-    {tipo_riga::rallentamento, T, D, "[rallentamenti]", 7, "rallentamento", "rallentamento", "", true, false, {"rallentamento"}, true, "rallentamento del treno", rallentamento},
-    {tipo_riga::abbattimento, T, D, "[codici]", 9, "abbattimento", "abbattimento", "", true, false, {"abbattimento"}, true, "abbattimento dei codici", abbattimento},
-    {tipo_riga::stazione, T, D, "[stazioni]", 6, "stazione", "stazione", "", true, false, {"stazione"}, true, "stazione: voce generale e celle della sua area", stazione},
+    {tipo_riga::segnale, T, D, sezione_segnali, 8, "segnale", "segnale", "", true, false, {"segnale"}, true, "segnale: codici ai due lati e tempo", segnale},
+    {tipo_riga::rallentamento, T, D, sezione_rallentamenti, 7, "rallentamento", "rallentamento", "", true, false, {"rallentamento"}, true, "rallentamento del treno", rallentamento},
+    {tipo_riga::abbattimento, T, D, sezione_codici, 9, "abbattimento", "abbattimento", "", true, false, {"abbattimento"}, true, "abbattimento dei codici", abbattimento},
+    {tipo_riga::stazione, T, D, sezione_stazioni, 6, "stazione", "stazione", "", true, false, {"stazione"}, true, "stazione: voce generale e celle della sua area", stazione},
 };
 // clang-format on
 static_assert(std::size(righe) == numero_tipi_riga);
@@ -150,12 +150,12 @@ constexpr bool in_ordine() {
 }
 static_assert(in_ordine(), "the table lists the kinds in tipo_riga order");
 
-constexpr std::string_view sezioni_linea[] = {sezione_generale, "[curve]",    "[pendenze]",
-                                              "[montagne]",     "[cartelli]", "[indicazioni]",
-                                              "[fine]"};
-constexpr std::string_view sezioni_treno[] = {sezione_generale, "[aderenze]",      "[vel_limite]",
-                                              "[stazioni]",     "[rallentamenti]", "[segnali]",
-                                              "[codici]",       "[fine]"};
+constexpr std::string_view sezioni_linea[] = {
+    sezione_generale, sezione_curve,       sezione_pendenze, sezione_montagne,
+    sezione_cartelli, sezione_indicazioni, sezione_fine};
+constexpr std::string_view sezioni_treno[] = {
+    sezione_generale,      sezione_aderenze, sezione_vel_limite, sezione_stazioni,
+    sezione_rallentamenti, sezione_segnali,  sezione_codici,     sezione_fine};
 
 }  // namespace
 
@@ -205,4 +205,14 @@ std::span<const std::string_view> sezioni_del_file(file_sorgente file) {
         return sezioni_linea;
     }
     return sezioni_treno;
+}
+
+std::string_view intestazione_della_riga(std::string_view riga) {
+    const std::size_t rientro = riga.find_first_not_of(" \t");
+    if (rientro == std::string_view::npos || riga[rientro] != '[') {
+        return {};
+    }
+    const std::size_t chiusa = riga.find(']', rientro);
+    return riga.substr(
+        rientro, chiusa == std::string_view::npos ? std::string_view::npos : chiusa + 1 - rientro);
 }

@@ -97,7 +97,28 @@ std::vector<const riga_formato*> righe_dei_tipi(uint32_t tipi);
 // being built.
 bool riconosce(const riga_formato& riga, std::string_view campo, bool piano);
 
-// The section that opens the part of a file the readers interpret.
+// The section headers, each as the writer puts it. "[generale]" opens the part of a file
+// the readers interpret; "[fine]" closes both files.
 inline constexpr std::string_view sezione_generale = "[generale]";
+inline constexpr std::string_view sezione_fine = "[fine]";
+// The line file's.
+inline constexpr std::string_view sezione_curve = "[curve]";
+inline constexpr std::string_view sezione_pendenze = "[pendenze]";
+inline constexpr std::string_view sezione_montagne = "[montagne]";
+inline constexpr std::string_view sezione_cartelli = "[cartelli]";
+inline constexpr std::string_view sezione_indicazioni = "[indicazioni]";
+// The train file's.
+inline constexpr std::string_view sezione_aderenze = "[aderenze]";
+inline constexpr std::string_view sezione_vel_limite = "[vel_limite]";
+inline constexpr std::string_view sezione_stazioni = "[stazioni]";
+inline constexpr std::string_view sezione_rallentamenti = "[rallentamenti]";
+inline constexpr std::string_view sezione_segnali = "[segnali]";
+inline constexpr std::string_view sezione_codici = "[codici]";
 // The sections of each file, in the order the writer puts them.
 std::span<const std::string_view> sezioni_del_file(file_sorgente file);
+
+// The section header a line of a source opens with, as the editor shows it: past the spaces
+// and tabs before it, "[" and what follows up to the first "]", or to the end of the line
+// when none closes it. Empty when the line opens with no "[". The checker's word on an
+// unknown section is narrower: it looks only at a keyword field written whole as "[...]".
+std::string_view intestazione_della_riga(std::string_view riga);

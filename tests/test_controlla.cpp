@@ -87,6 +87,23 @@ std::pair<int, int> dove(const std::string& sorgente, int riga, const std::strin
 const std::string generale = "[generale]\nlunghezza percorso, 5000\n";
 const std::string treno_corto = "[generale]\nvelocita, 0, 50\n[fine]\n";
 
+// The checker on sources with, in each file, a row refused for a cell already taken and
+// then rows it accepts: in the line a mountain and a sign, in the train a signal near the
+// end of the route and, before its "[fine]", the rows `in_fondo`.
+Controllo righe_dopo_un_problema(const std::string& in_fondo = "") {
+    return {generale +
+                "[cartelli]\n"
+                "indicatori_vmax,  800,  85,  90,  90,  0,  ,  ,  ,  0\n"
+                "cartello_indicatore,  800, (X)\n"
+                "montagna, 1000, 1200, 2\n"
+                "indicatori_vmax,  2000,  85,  90,  90,  0,  ,  ,  ,  0\n"
+                "[fine]\n",
+            "[generale]\n"
+            "segnale, 800, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0\n"
+            "segnale, 4500, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0\n" +
+                in_fondo + "[fine]\n"};
+}
+
 }  // namespace
 
 TEST(Controlla, OgniProblemaDeiDueFileInOrdineConIlSuoPosto) {
@@ -146,18 +163,7 @@ TEST(Controlla, OgniProblemaDeiDueFileInOrdineConIlSuoPosto) {
 
 // After a problem, a later row stored without refusal adds none, in either file.
 TEST(Controlla, DopoUnProblemaLeRigheAccettateNonNeAggiungono) {
-    const Controllo k(generale +
-                          "[cartelli]\n"
-                          "indicatori_vmax,  800,  85,  90,  90,  0,  ,  ,  ,  0\n"
-                          "cartello_indicatore,  800, (X)\n"
-                          "montagna, 1000, 1200, 2\n"
-                          "indicatori_vmax,  2000,  85,  90,  90,  0,  ,  ,  ,  0\n"
-                          "[fine]\n",
-                      "[generale]\n"
-                      "segnale, 800, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0\n"
-                      "segnale, 4500, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0\n"
-                      "rallentamento, 3000, 30, 200, 1, 0, 0\n"
-                      "[fine]\n");
+    const Controllo k = righe_dopo_un_problema("rallentamento, 3000, 30, 200, 1, 0, 0\n");
     const auto problemi = k.di_gravita(true);
     ASSERT_EQ(problemi.size(), 2u);
     EXPECT_EQ(problemi[0]->codice, numero(problema::cartello_indicatore_su_cella_occupata));
@@ -170,17 +176,7 @@ TEST(Controlla, DopoUnProblemaLeRigheAccettateNonNeAggiungono) {
 // The checker says what each accepted row of its reading wrote, each cell once; a refused
 // row, a section header and the end wrote nothing.
 TEST(Controlla, DiceCosaScriveOgniRigaAccettata) {
-    const Controllo k(generale +
-                          "[cartelli]\n"
-                          "indicatori_vmax,  800,  85,  90,  90,  0,  ,  ,  ,  0\n"
-                          "cartello_indicatore,  800, (X)\n"
-                          "montagna, 1000, 1200, 2\n"
-                          "indicatori_vmax,  2000,  85,  90,  90,  0,  ,  ,  ,  0\n"
-                          "[fine]\n",
-                      "[generale]\n"
-                      "segnale, 800, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0\n"
-                      "segnale, 4500, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0\n"
-                      "[fine]\n");
+    const Controllo k = righe_dopo_un_problema();
     const elenco_controllo elenco = controlla_elenco(k.dove_, identita_predefinita(), false);
     struct caso {
         file_sorgente file;

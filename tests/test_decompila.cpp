@@ -3,6 +3,7 @@
 // cannot be expressed is refused, or with --parziale listed; no half sources.
 #include "bench/generatore.h"
 #include "compactor/formato.h"
+#include "compactor/righe_formato.h"
 #include "comune/cartella_temporanea.h"
 #include "comune/errore_esecuzione.h"
 #include "comune/sistema_file.h"
@@ -150,6 +151,24 @@ std::pair<std::string, std::string> giro_completo(const std::string& linea,
             leggi_file_intero(nomi_file::sorgente_treno(dopo.percorso(), id))};
 }
 
+// The section headers of a source, in order.
+std::vector<std::string> intestazioni(const std::string& testo) {
+    std::vector<std::string> elenco;
+    std::istringstream righe(testo);
+    std::string riga;
+    while (std::getline(righe, riga)) {
+        if (riga.starts_with('[')) {
+            elenco.push_back(riga.substr(0, riga.find('\r')));
+        }
+    }
+    return elenco;
+}
+
+std::vector<std::string> sezioni(file_sorgente file) {
+    const std::span<const std::string_view> s = sezioni_del_file(file);
+    return {s.begin(), s.end()};
+}
+
 std::string testo_portato(std::span<const std::string_view> righe) {
     return testo_di(righe);
 }
@@ -161,6 +180,9 @@ TEST(Decompila, ScenarioPortatoStesseRighePerTipoEZeroAvvisi) {
     ASSERT_FALSE(l.empty());
     EXPECT_EQ(righe_per_tipo(l), righe_per_tipo(linea));
     EXPECT_EQ(righe_per_tipo(t), righe_per_tipo(treno));
+    // Every section of each file, in the order completion and the outline know them.
+    EXPECT_EQ(intestazioni(l), sezioni(file_sorgente::linea));
+    EXPECT_EQ(intestazioni(t), sezioni(file_sorgente::treno));
     // An author's text: CR LF on every line, the checker finds nothing to say.
     for (const std::string* s : {&l, &t}) {
         for (std::size_t p = s->find('\n'); p != std::string::npos; p = s->find('\n', p + 1)) {

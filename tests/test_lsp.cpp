@@ -3,6 +3,7 @@
 // turned back into Windows-1252, a station named with "à" and "€" included. The server
 // runs in this process on string streams, or, when COMPATTATORE_LSP names a command line
 // (the Windows program under Wine), as that program fed the same bytes.
+#include "compactor/righe_formato.h"
 #include "tools/lsp/codifica.h"
 #include "tools/lsp/messaggi.h"
 #include "tools/lsp/protocollo.h"
@@ -234,6 +235,19 @@ TEST(Lsp, LettoreDeiMessaggi) {
     EXPECT_EQ(valore_lunghezza(" 12 "), 12);
     EXPECT_EQ(valore_lunghezza("1e3"), -1);
     EXPECT_EQ(valore_lunghezza("99999999999999999999"), -1);
+}
+
+// The header a line opens with, for completion and the outline: indented or not, closed or
+// not, and nothing for a row or for brackets inside one.
+TEST(Lsp, IntestazioneDellaRiga) {
+    const std::pair<std::string_view, std::string_view> casi[] = {
+        {"[curve]", "[curve]"},     {" \t[Pendenze] nota, 3", "[Pendenze]"},
+        {"[montagne", "[montagne"}, {"cartello_indicatore, 800, [X]", ""},
+        {"- [cartelli] -", ""},     {" \t", ""},
+    };
+    for (const auto& [riga, attesa] : casi) {
+        EXPECT_EQ(intestazione_della_riga(riga), attesa) << riga;
+    }
 }
 
 TEST(Lsp, TestoInWindows1252EColonne) {

@@ -2,6 +2,7 @@
 // the curves from the plan, the gradients, mountains and signs from the cells.
 #include "compactor/compattatore.h"
 #include "compactor/curva.h"
+#include "compactor/righe_formato.h"
 #include "tools/decompila/proposta.h"
 
 #include <algorithm>
@@ -150,24 +151,24 @@ std::string proposta::linea() {
     testo_sorgente t;
     generale_linea(t);
     if (!senza_linea_) {
-        t.riga("[curve]");
+        t.riga(sezione_curve);
         curve(t);
     }
-    t.riga("[pendenze]");
+    t.riga(sezione_pendenze);
     pendenze(t);
-    t.riga("[montagne]");
+    t.riga(sezione_montagne);
     montagne(t);
-    t.riga("[cartelli]");
+    t.riga(sezione_cartelli);
     indicatori_vmax(t);
-    t.riga("[indicazioni]");
+    t.riga(sezione_indicazioni);
     indicazioni(t);
-    t.riga("[fine]");
+    t.riga(sezione_fine);
     return t.byte;
 }
 
 void proposta::generale_linea(testo_sorgente& t) {
     const auto& v = f_.voci;
-    t.riga("[generale]");
+    t.riga(sezione_generale);
     t.riga(formatta("lunghezza percorso,    %d", v[84].dato2));
     progressive(t);
     t.riga(formatta("sfondo uno,    %d", v[85].dato1));

@@ -2,6 +2,7 @@
 // and 86, the speed and adhesion runs from the cells, the stations from the records 1-80;
 // the slowdowns, signals and points are in proposta_memorie_treno.cpp.
 #include "compactor/regole_memorie.h"
+#include "compactor/righe_formato.h"
 #include "tools/decompila/proposta.h"
 
 #include <algorithm>
@@ -24,30 +25,30 @@ std::string proposta::treno(const std::set<std::size_t>& abbattimenti_da_scriver
     messaggi_treno_.clear();
     testo_sorgente t;
     generale_treno(t);
-    t.riga("[aderenze]");
+    t.riga(sezione_aderenze);
     corsa(
         t, [](const cella& c) { return int{c.aderenza}; }, 1, "aderenza,   %zu,    %d");
-    t.riga("[vel_limite]");
+    t.riga(sezione_vel_limite);
     corsa(
         t, [](const cella& c) { return int{c.velocita_limite}; }, 5, "velocita,%8zu,%6d");
-    t.riga("[stazioni]");
+    t.riga(sezione_stazioni);
     const int in_fondo = stazioni(t);
-    t.riga("[rallentamenti]");
+    t.riga(sezione_rallentamenti);
     rallentamenti(t);
-    t.riga("[segnali]");
+    t.riga(sezione_segnali);
     segnali(t);
     abbattimenti(t, abbattimenti_da_scrivere);
     if (in_fondo != 0) {
         riga_stazione(t, in_fondo, true);
     }
-    t.riga("[codici]");
-    t.riga("[fine]");
+    t.riga(sezione_codici);
+    t.riga(sezione_fine);
     return t.byte;
 }
 
 void proposta::generale_treno(testo_sorgente& t) {
     const auto& v = f_.voci;
-    t.riga("[generale]");
+    t.riga(sezione_generale);
     t.riga(formatta("numero vetture,    %d", v[84].dato3));
     t.riga(formatta("percentuale massa frenata,    %d", v[84].dato1));
     t.riga(formatta("sabbia,    %d", v[86].intero1));

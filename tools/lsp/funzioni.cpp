@@ -20,17 +20,13 @@ using json = nlohmann::json;
 
 namespace {
 
-// The section a line stands in: the last "[...]" row above it.
+// The section a line stands in: the header of the last line above it that opens with one,
+// in lower case.
 std::string sezione_della_riga(const testo_sorgente& t, int riga) {
     for (int r = riga; r >= 1; --r) {
-        std::string_view testo = t.riga(r);
-        while (!testo.empty() && (testo.front() == ' ' || testo.front() == '\t')) {
-            testo.remove_prefix(1);
-        }
-        if (!testo.empty() && testo.front() == '[') {
-            const std::size_t chiusa = testo.find(']');
-            std::string s(
-                testo.substr(0, chiusa == std::string_view::npos ? testo.size() : chiusa + 1));
+        const std::string_view intestazione = intestazione_della_riga(t.riga(r));
+        if (!intestazione.empty()) {
+            std::string s(intestazione);
             for (char& c : s) {
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             }
@@ -320,13 +316,13 @@ json funzioni_lsp::simboli(const json& parametri) const {
     };
     for (int r = 1; r <= t->righe(); ++r) {
         std::string_view testo = t->riga(r);
-        const std::size_t rientro = testo.find_first_not_of(" \t");
-        if (rientro != std::string_view::npos && testo[rientro] == '[') {
+        if (const std::string_view intestazione = intestazione_della_riga(testo);
+            !intestazione.empty()) {
             chiudi_sezione(r - 1);
-            const std::size_t chiusa = testo.find(']', rientro);
-            const std::size_t fine = chiusa == std::string_view::npos ? testo.size() : chiusa + 1;
-            const json intorno = spazio_.intervallo(file, r, rientro, fine);
-            elenco.push_back({{"name", testo_utf8(testo.substr(rientro, fine - rientro))},
+            const auto rientro = static_cast<std::size_t>(intestazione.data() - testo.data());
+            const json intorno =
+                spazio_.intervallo(file, r, rientro, rientro + intestazione.size());
+            elenco.push_back({{"name", testo_utf8(intestazione)},
                               {"kind", 3},
                               {"range", intorno},
                               {"selectionRange", intorno},
