@@ -38,3 +38,13 @@ bool dice_cosa_fa_la_riga(avviso a) {
     }
     return false;
 }
+
+std::string_view riga_confrontata(avviso a) {
+    switch (a) {
+        case avviso::stazioni_fuori_ordine: return "la stazione precedente";
+        case avviso::orario_all_indietro: return "la partenza dalla stazione precedente";
+        case avviso::posizioni_fuori_ordine: return "la riga precedente";
+        case avviso::curve_sovrapposte: return "la curva precedente";
+        default: return {};
+    }
+}

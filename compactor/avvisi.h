@@ -27,3 +27,7 @@ std::string_view nome_avviso(avviso a);
 // una sola cella"): untrue of a row the checker refuses, so it goes with that row. The
 // others say what the text is, or why the row is refused, and stay.
 bool dice_cosa_fa_la_riga(avviso a);
+
+// What the row a warning compares its own with is, in a note at that row; empty for a
+// warning that compares with none.
+std::string_view riga_confrontata(avviso a);

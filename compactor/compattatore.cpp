@@ -258,6 +258,10 @@ avviso_registrato compattatore::avviso_di(const avviso_conservato& a) const {
     if (a.ha_luogo) {
         r.origine = origine_di({a.file, a.luogo});
     }
+    if (a.precedente.file != file_sorgente::nessuno) {
+        r.correlati.push_back(
+            {std::string(riga_confrontata(a.tipo)), std::nullopt, origine_di(a.precedente)});
+    }
     return r;
 }
 

@@ -98,6 +98,7 @@ struct avviso_registrato {
     std::optional<origine_problema> origine;
     std::string testo;
     std::string sostituzione;  // what its field should read instead (a keyword); or empty
+    std::vector<nota_correlata> correlati = {};  // the row before it that it is compared with
 };
 
 // A warning as the compactor keeps it while reading on: which source file, its field when
@@ -114,6 +115,8 @@ struct avviso_conservato {
     // The replacement it suggests for its field, as a stretch of its own text.
     uint16_t inizio_sostituzione = 0;
     uint16_t lunghezza_sostituzione = 0;
+    // The row before it that it is compared with (file nessuno: none).
+    luogo_sorgente precedente = {};
 };
 
 struct richiesta;
@@ -201,6 +204,12 @@ public:
     // `sostituzione` (offset, length) of its text.
     void avvisa(avviso tipo, file_sorgente file, std::optional<luogo_campo> luogo,
                 std::string_view testo, std::pair<std::size_t, std::size_t> sostituzione);
+    // The last warning recorded is about its row and `precedente`, the row before it.
+    void confronta_con(const luogo_sorgente& precedente) {
+        if (!avvisi.empty()) {
+            avvisi.back().precedente = precedente;
+        }
+    }
     // The warnings from the `da`-th on that say what a refused row does go with it.
     void ritira_avvisi_della_riga(std::size_t da);
     // A kept warning as it is shown: its file's path, its row's text and its own text.

@@ -83,7 +83,8 @@ segnalazione da_avviso(const avviso_registrato& a, const std::filesystem::path& 
             false,
             false,
             std::nullopt,
-            a.sostituzione};
+            a.sostituzione,
+            a.correlati};
 }
 
 // Two entries are the same problem when code, place, position and failing cell agree.
@@ -147,6 +148,34 @@ std::span<const scrittura_della_riga> elenco_controllo::scritto_dalla_riga(file_
     return {da, a};
 }
 
+namespace {
+
+template <typename Elementi>
+std::vector<autore_scrittura> scrittori(const Elementi& elementi, std::size_t i) {
+    std::vector<autore_scrittura> autori;
+    elementi.per_ogni_scrittura(i, [&](const auto& s) {
+        const bool stesso = !autori.empty() && autori.back().regola == s.autore.regola &&
+                            autori.back().riga.file == s.autore.riga.file &&
+                            autori.back().riga.luogo.riga == s.autore.riga.luogo.riga &&
+                            autori.back().riga.luogo.colonna == s.autore.riga.luogo.colonna;
+        if (s.autore.riga.file != file_sorgente::nessuno && !stesso) {
+            autori.push_back(s.autore);
+        }
+    });
+    std::reverse(autori.begin(), autori.end());
+    return autori;
+}
+
+}  // namespace
+
+std::vector<autore_scrittura> elenco_controllo::scrittori_della_cella(std::size_t i) const {
+    return scrittori(lettura_->celle, i);
+}
+
+std::vector<autore_scrittura> elenco_controllo::scrittori_della_voce(std::size_t v) const {
+    return scrittori(lettura_->voci, v);
+}
+
 segnalazione elenco_controllo::operator[](std::size_t i) const {
     return fai(voci_[i]);
 }
@@ -167,6 +196,9 @@ std::string elenco_controllo::testo(const voce& v) const {
     // A warning's text from its parts: no path made, the row's stretch taken from the source
     // text the reading kept.
     const avviso_conservato& a = lettura_->avvisi[v.indice];
+    if (a.precedente.file != file_sorgente::nessuno) {
+        return fai(v).testo;  // with the note on the row it compares with
+    }
     const std::string& file = a.file == file_sorgente::treno ? treno_mostrata_ : linea_mostrata_;
     if (!a.ha_luogo) {
         return descrivi_avviso(file, nullptr, lettura_->testo_di(a));

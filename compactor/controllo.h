@@ -79,6 +79,12 @@ public:
     // values are the model's at the end of the run.
     std::span<const scrittura_della_riga> scritto_dalla_riga(file_sorgente file, int riga) const;
 
+    // Who wrote cell `i`, or record `v`, in that run, oldest first, each once in a row: the
+    // source row's field, or the walk's rule and the field of the slowdown row it worked
+    // for. What the compactor writes of its own (the header's values) is left out.
+    std::vector<autore_scrittura> scrittori_della_cella(std::size_t i) const;
+    std::vector<autore_scrittura> scrittori_della_voce(std::size_t v) const;
+
     // The list as a front end shows it, in order: `mostra` for each entry, except that past
     // `limite` entries of one file (0: no limit) the file's further entries are only
     // counted, the compactor's own problems always shown; then, after the last entry of

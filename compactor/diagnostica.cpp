@@ -170,7 +170,8 @@ std::string descrivi(const intestazione_fallita& f) {
 std::string descrivi(const avviso_registrato& a) {
     const std::filesystem::path& file = a.origine ? a.origine->file : a.file;
     return descrivi_avviso(senza_controlli(file.string(), false), a.origine ? &*a.origine : nullptr,
-                           a.testo);
+                           a.testo) +
+           righe_correlate(a.correlati, a.origine);
 }
 
 std::string descrivi_avviso(std::string_view file, const origine_problema* origine,

@@ -90,7 +90,9 @@ private:
         // Going on after problems: the line of each general row read so far, and the
         // position of the last gradient row, for the warnings.
         std::optional<int> righe_generali[numero_tipi_riga];
-        std::optional<int32_t> ultima_pendenza;
+        std::optional<valore_precedente> ultima_pendenza;
+        luogo_campo luogo_pendenza;          // the value field of the gradient in force
+        luogo_campo luogo_curva_precedente;  // the position field of the last curve
     } stato_;
     // One row; the sign slot goes on to the train phase as the reading leaves it.
     template <typename F>
@@ -329,10 +331,12 @@ esito_riga lettura_linea::riga_dopo_generale() {
 }
 
 void lettura_linea::metti_pendenza() {
-    if (stato_.cella_pendenza < c_.celle.size()) {
-        c_.celle.scrivi(stato_.cella_pendenza).pendenza =
-            bassi_8_bit(int64_t{stato_.pendenza_in_vigore} + 100);
-    }
+    per_conto_di(stato_.luogo_pendenza, [&] {
+        if (stato_.cella_pendenza < c_.celle.size()) {
+            c_.celle.scrivi(stato_.cella_pendenza).pendenza =
+                bassi_8_bit(int64_t{stato_.pendenza_in_vigore} + 100);
+        }
+    });
     ++stato_.cella_pendenza;
 }
 
@@ -340,18 +344,20 @@ void lettura_linea::metti_pendenza() {
 esito_riga lettura_linea::riga_pendenza() {
     const int32_t p = leggi_posizione();
     const int32_t g = l_.leggi_long();
+    const luogo_campo luogo_valore = l_.luogo();
     if (oltre_griglia(p, 100)) {
         return oltre_griglia_a(p, luogo_posizione_);
     }
     if (controllo()) {
-        if (stato_.ultima_pendenza && p < *stato_.ultima_pendenza) {
+        if (stato_.ultima_pendenza && p < stato_.ultima_pendenza->valore) {
             avvisa(avviso::posizioni_fuori_ordine, luogo_posizione_,
                    "pendenza a " + std::to_string(p) +
                        " m, prima di quella della riga precedente (" +
-                       std::to_string(*stato_.ultima_pendenza) +
-                       " m): la sua pendenza vale per una sola cella");
+                       std::to_string(stato_.ultima_pendenza->valore) +
+                       " m): la sua pendenza vale per una sola cella",
+                   stato_.ultima_pendenza->luogo);
         }
-        stato_.ultima_pendenza = p;
+        stato_.ultima_pendenza = valore_precedente{p, luogo_posizione_};
     }
     const int64_t c = arrotonda(p / 50.0);
     if (c > 0) {
@@ -360,6 +366,7 @@ esito_riga lettura_linea::riga_pendenza() {
         } while (static_cast<int64_t>(stato_.cella_pendenza) < c);
     }
     stato_.pendenza_in_vigore = g;
+    stato_.luogo_pendenza = luogo_valore;
     return esito_riga::prosegui;
 }
 
@@ -384,11 +391,13 @@ esito_riga lettura_linea::riga_curva() {
         avvisa(avviso::curve_sovrapposte, luogo_posizione_,
                "la curva inizia a " + std::to_string(s) +
                    " m, prima della fine della precedente (" + std::to_string(stato_.piano.i - 1) +
-                   " m): gira soltanto da lì");
+                   " m): gira soltanto da lì",
+               stato_.luogo_curva_precedente);
     }
     if (!traccia_curva(c_.tracciato, stato_.piano, s, int64_t{s} + l, k)) {
         return interrompi(problema::curva_non_valida, std::nullopt, luogo_posizione_);
     }
+    stato_.luogo_curva_precedente = luogo_posizione_;
     return esito_riga::prosegui;
 }
 

@@ -65,7 +65,7 @@ private:
     void scrivi_aderenza();
     // Warnings of the checker: a general row given again, a row before the previous one.
     void ripetuta(const riga_formato& r);
-    void fuori_ordine(std::optional<int32_t>& ultima, int32_t p, const char* riga);
+    void fuori_ordine(std::optional<valore_precedente>& ultima, int32_t p, const char* riga);
 
     // What the reading carries from row to row; a refused row leaves it as it found it.
     struct corsa {
@@ -75,15 +75,16 @@ private:
         // also those it replaced before any cell was written with them.
         std::vector<std::pair<int32_t, luogo_campo>> velocita{{0, {}}};
         int32_t aderenza_in_vigore = 0;
+        luogo_campo luogo_aderenza;  // its value field
         int32_t k = 1;  // the next station slot
         // Going on after problems, for the warnings: the line of each general row read so
         // far, the position of the last speed, adhesion and station rows, and the last
         // station's departure time.
         std::optional<int> righe_generali[numero_tipi_riga];
-        std::optional<int32_t> ultima_velocita;
-        std::optional<int32_t> ultima_aderenza;
-        std::optional<int32_t> ultima_stazione;
-        std::optional<int32_t> ultimo_orario;
+        std::optional<valore_precedente> ultima_velocita;
+        std::optional<valore_precedente> ultima_aderenza;
+        std::optional<valore_precedente> ultima_stazione;
+        std::optional<valore_precedente> ultimo_orario;
         luogo_campo luogo_orario;  // the station row's hours field
     } stato_;
 };
@@ -183,17 +184,19 @@ void lettura_treno::ripetuta(const riga_formato& r) {
     riga_prima = luogo_chiave_.riga;
 }
 
-void lettura_treno::fuori_ordine(std::optional<int32_t>& ultima, int32_t p, const char* riga) {
+void lettura_treno::fuori_ordine(std::optional<valore_precedente>& ultima, int32_t p,
+                                 const char* riga) {
     if (!controllo()) {
         return;
     }
-    if (ultima && p < *ultima) {
+    if (ultima && p < ultima->valore) {
         avvisa(avviso::posizioni_fuori_ordine, luogo_posizione_,
                std::string(riga) + " a " + std::to_string(p) +
-                   " m, prima di quella della riga precedente (" + std::to_string(*ultima) +
-                   " m): il suo valore vale per una sola cella");
+                   " m, prima di quella della riga precedente (" + std::to_string(ultima->valore) +
+                   " m): il suo valore vale per una sola cella",
+               ultima->luogo);
     }
-    ultima = p;
+    ultima = valore_precedente{p, luogo_posizione_};
 }
 
 // The speed in force, in units of 5 km/h; one that does not fit the cell is a read failure
@@ -222,16 +225,20 @@ void lettura_treno::scrivi_velocita() {
         }
     }
     stato_.velocita.erase(stato_.velocita.begin(), stato_.velocita.end() - 1);
-    if (cella* c = cella_da_scrivere(c_, stato_.indice_velocita)) {
-        c->velocita_limite = valore;
-    }
+    per_conto_di(stato_.velocita.back().second, [&] {
+        if (cella* c = cella_da_scrivere(c_, stato_.indice_velocita)) {
+            c->velocita_limite = valore;
+        }
+    });
     ++stato_.indice_velocita;
 }
 
 void lettura_treno::scrivi_aderenza() {
-    if (cella* c = cella_da_scrivere(c_, stato_.indice_aderenza)) {
-        c->aderenza = bassi_8_bit(stato_.aderenza_in_vigore);
-    }
+    per_conto_di(stato_.luogo_aderenza, [&] {
+        if (cella* c = cella_da_scrivere(c_, stato_.indice_aderenza)) {
+            c->aderenza = bassi_8_bit(stato_.aderenza_in_vigore);
+        }
+    });
     ++stato_.indice_aderenza;
 }
 
@@ -276,6 +283,7 @@ esito_riga lettura_treno::riga_velocita() {
 esito_riga lettura_treno::riga_aderenza() {
     const int32_t p = leggi_posizione();
     const int32_t aderenza = l_.leggi_long();
+    const luogo_campo luogo_valore = l_.luogo();
     if (oltre_griglia(p, 100)) {
         return problema_al_campo(problema::posizione_oltre_la_griglia, p, luogo_posizione_,
                                  esito_riga::chiusura);
@@ -288,6 +296,7 @@ esito_riga lettura_treno::riga_aderenza() {
         } while (stato_.indice_aderenza < n);
     }
     stato_.aderenza_in_vigore = aderenza;
+    stato_.luogo_aderenza = luogo_valore;
     return esito_riga::prosegui;
 }
 
@@ -423,13 +432,14 @@ esito_riga lettura_treno::riga_stazione() {
     }
     if (controllo()) {
         // Before the spacing test, which such a station fails: this says why.
-        if (stato_.ultima_stazione && p < *stato_.ultima_stazione) {
+        if (stato_.ultima_stazione && p < stato_.ultima_stazione->valore) {
             avvisa(avviso::stazioni_fuori_ordine, luogo_posizione_,
                    "stazione a " + std::to_string(p) + " m, prima della precedente (" +
-                       std::to_string(*stato_.ultima_stazione) +
-                       " m): le stazioni vanno in ordine di percorso");
+                       std::to_string(stato_.ultima_stazione->valore) +
+                       " m): le stazioni vanno in ordine di percorso",
+                   stato_.ultima_stazione->luogo);
         }
-        stato_.ultima_stazione = p;
+        stato_.ultima_stazione = valore_precedente{p, luogo_posizione_};
     }
     if (const esito_riga e = campi_stazione(stazione, p); e != esito_riga::prosegui) {
         return e;
@@ -622,7 +632,7 @@ void lettura_treno::avviso_orario(int32_t orario, const luogo_campo& luogo) {
     if (orario == 0) {
         return;  // no stop, no timetable
     }
-    if (stato_.ultimo_orario && orario < *stato_.ultimo_orario) {
+    if (stato_.ultimo_orario && orario < stato_.ultimo_orario->valore) {
         const auto ora = [](int32_t secondi) {
             char testo[16];
             std::snprintf(testo, sizeof testo, "%02d:%02d:%02d", secondi / 3600, secondi / 60 % 60,
@@ -631,9 +641,10 @@ void lettura_treno::avviso_orario(int32_t orario, const luogo_campo& luogo) {
         };
         avvisa(avviso::orario_all_indietro, luogo,
                "partenza alle " + ora(orario) + ", prima di quella della stazione precedente (" +
-                   ora(*stato_.ultimo_orario) + ")");
+                   ora(stato_.ultimo_orario->valore) + ")",
+               stato_.ultimo_orario->luogo);
     }
-    stato_.ultimo_orario = orario;
+    stato_.ultimo_orario = valore_precedente{orario, luogo};
 }
 
 }  // namespace

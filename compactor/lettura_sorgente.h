@@ -20,6 +20,12 @@
 #include <utility>
 #include <vector>
 
+// A value of an earlier row that a later one is compared with, and its field.
+struct valore_precedente {
+    int32_t valore = 0;
+    luogo_campo luogo;
+};
+
 // What a row handler tells the reading loop.
 enum class esito_riga {
     prosegui,   // next keyword test, then the next row
@@ -81,6 +87,12 @@ protected:
                               int64_t cella, esito_riga dopo);
     void registra_guasto(const errore_lettura& e);
     void avvisa(avviso tipo, const luogo_campo& luogo, std::string testo);
+    // The same for a warning that compares its row with an earlier row of this file.
+    void avvisa(avviso tipo, const luogo_campo& luogo, std::string testo,
+                const luogo_campo& precedente) {
+        avvisa(tipo, luogo, std::move(testo));
+        c_.confronta_con({quale_, precedente});
+    }
     void avvisa_file(avviso tipo, std::string testo);
 
     // A text field; going on after problems, also looked at for what an author never means.
@@ -234,6 +246,17 @@ protected:
         luogo_posizione_ = l_.luogo();
         c_.scrive({{quale_, luogo_posizione_}});
         return p;
+    }
+
+    // A run of cells that a row's value fills once the next row says where it ends: the
+    // writes are the doing of the row whose value field stands at `luogo` (none when no
+    // row gave the value).
+    template <typename F>
+    void per_conto_di(const luogo_campo& luogo, F&& scrittura) {
+        const autore_scrittura corrente = c_.celle.autore;
+        c_.scrive(luogo.riga > 0 ? autore_scrittura{{quale_, luogo}} : autore_scrittura{});
+        scrittura();
+        c_.scrive(corrente);
     }
 
     compattatore& c_;

@@ -250,6 +250,37 @@ std::string testo_di_controlla(const Controllo& k) {
     return uscita.str();
 }
 
+// Every cell keeps who wrote it, oldest first: a signal's approach code and then the walk's
+// point for a slowdown; a speed the row after it runs out, each cell at the value's field.
+TEST(Controlla, OgniCellaSaChiLHaScritta) {
+    const std::string treno = "[generale]\nvelocita, 0, 50\nvelocita, 4000, 60\n" +
+                              casi_correlati::segnale(2850) +
+                              "\nrallentamento, 3000, 150, 200, 1, 0, 0\n[fine]\n";
+    const Controllo k(generale + "[fine]\n", treno);
+    const elenco_controllo elenco = controlla_elenco(
+        {k.cartella.percorso(), k.cartella.percorso(), false}, identita_predefinita(), false);
+    const auto scrittori = [&](std::size_t cella) {
+        std::vector<std::tuple<int, int, regola_cammino>> trovati;
+        for (const autore_scrittura& a : elenco.scrittori_della_cella(cella)) {
+            EXPECT_EQ(a.riga.file, file_sorgente::treno);
+            trovati.emplace_back(a.riga.luogo.riga, a.riga.luogo.colonna, a.regola);
+        }
+        return trovati;
+    };
+    using t = std::vector<std::tuple<int, int, regola_cammino>>;
+    // The signal at 2850 m is in cell 58 and puts its approach code 2 cells before, in 56;
+    // the slowdown's start cell is 61, and its first point goes 5 cells before, into 56.
+    EXPECT_EQ(scrittori(56), (t{{2, 14, regola_cammino::nessuna},
+                                {4, 10, regola_cammino::nessuna},
+                                {5, 16, regola_cammino::prima_dell_inizio}}));
+    // Cells 0 to 79 take 50 km/h once the row at 4000 m says where it ends; from 80 on, 60.
+    EXPECT_EQ(scrittori(10), (t{{2, 14, regola_cammino::nessuna}}));
+    EXPECT_EQ(scrittori(100), (t{{3, 17, regola_cammino::nessuna}}));
+    // The signal's own cell: the speed, then the signal row.
+    EXPECT_EQ(scrittori(58),
+              (t{{2, 14, regola_cammino::nessuna}, {4, 10, regola_cammino::nessuna}}));
+}
+
 TEST(Controlla, IlCamminoLiDiceTuttiEIlControlloDIntestazioneAncheLui) {
     // Two slowdowns whose points before the start find no free cell (cells 11 to 27 are
     // taken by signals), and an "abbattimento" in cell 1 that fails the header check.
@@ -451,6 +482,10 @@ TEST(Controlla, OgniAvvisoConLErroreCheSegnala) {
         int riga;           // 0: about the whole file
         std::string campo;  // where on the line
         std::string dice;   // part of the text
+        // The earlier row it compares its own with, in a note: line, field and what it is.
+        int riga_precedente = 0;
+        std::string campo_precedente = {};
+        std::string precedente = {};
     };
     const caso casi[] = {
         {"misspelt keyword", generale + "[pendenze]\npendensa, 4500, 12\n[fine]\n", treno_corto,
@@ -480,11 +515,13 @@ TEST(Controlla, OgniAvvisoConLErroreCheSegnala) {
         {"stations out of order", generale + "[fine]\n",
          "[generale]\n" + stazione_a +
              "stazione, 400, 27, 100, 1,0,0, 1,1,0, 1,1,1, 0, 0,0,0, B\n[fine]\n",
-         avviso::stazioni_fuori_ordine, true, 3, "400", "prima della precedente"},
+         avviso::stazioni_fuori_ordine, true, 3, "400", "prima della precedente", 2, "1000",
+         "la stazione precedente"},
         {"departure times backwards", generale + "[fine]\n",
          "[generale]\n" + stazione_a +
              "stazione, 3000, 12, 400, 1,0,0, 1,1,0, 1,1,1, 30, 17,20,0, B\n[fine]\n",
-         avviso::orario_all_indietro, true, 3, "17,20", "17:20:00"},
+         avviso::orario_all_indietro, true, 3, "17,20", "17:20:00", 2, "17,30",
+         "la partenza dalla stazione precedente"},
         {"speed not a multiple of 5", generale + "[fine]\n",
          "[generale]\nvelocita, 0, 50\nvelocita, 800, 92\n[fine]\n",
          avviso::velocita_non_multipla_di_5, true, 3, "92", "90 km/h"},
@@ -497,13 +534,15 @@ TEST(Controlla, OgniAvvisoConLErroreCheSegnala) {
          avviso::lunghezza_ripetuta, false, 3, "lunghezza", "riga 2"},
         {"gradients out of order",
          generale + "[pendenze]\npendenza, 2000, 4\npendenza, 1000, 3\n[fine]\n", treno_corto,
-         avviso::posizioni_fuori_ordine, false, 5, "1000", "una sola cella"},
+         avviso::posizioni_fuori_ordine, false, 5, "1000", "una sola cella", 4, "2000",
+         "la riga precedente"},
         {"adhesion out of order", generale + "[fine]\n",
          "[generale]\naderenza, 2000, 90\naderenza, 1000, 80\n[fine]\n",
-         avviso::posizioni_fuori_ordine, true, 3, "1000", "2000 m"},
+         avviso::posizioni_fuori_ordine, true, 3, "1000", "2000 m", 2, "2000",
+         "la riga precedente"},
         {"overlapping curves",
          generale + "[curve]\ncurvad4, 1000, 500\ncurvas4, 1200, 100\n[fine]\n", treno_corto,
-         avviso::curve_sovrapposte, false, 5, "1200", "1500 m"},
+         avviso::curve_sovrapposte, false, 5, "1200", "1500 m", 4, "1000", "la curva precedente"},
     };
     for (const caso& k : casi) {
         SCOPED_TRACE(k.nome);
@@ -525,6 +564,20 @@ TEST(Controlla, OgniAvvisoConLErroreCheSegnala) {
             EXPECT_EQ(std::pair(trovato->origine->luogo.riga, trovato->origine->luogo.colonna),
                       dove(k.nel_treno ? *k.treno : k.linea, k.riga, k.campo));
         }
+        if (k.riga_precedente == 0) {
+            EXPECT_TRUE(trovato->correlati.empty());
+            continue;
+        }
+        ASSERT_EQ(trovato->correlati.size(), 1u);
+        const nota_correlata& n = trovato->correlati[0];
+        EXPECT_EQ(n.messaggio, k.precedente);
+        ASSERT_TRUE(n.origine.has_value());
+        EXPECT_EQ(n.origine->file, trovato->file);
+        EXPECT_EQ(std::pair(n.origine->luogo.riga, n.origine->luogo.colonna),
+                  dove(k.nel_treno ? *k.treno : k.linea, k.riga_precedente, k.campo_precedente));
+        EXPECT_NE(trovato->testo.find("\n  nota: " + k.precedente + ", dalla riga "),
+                  std::string::npos)
+            << trovato->testo;
     }
 }
 
