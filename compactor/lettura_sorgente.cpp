@@ -36,16 +36,25 @@ std::string_view senza_spazi(std::string_view campo) {
 
 }  // namespace
 
+problema_registrato& lettura_sorgente::registra_qui(problema p, std::optional<int32_t> posizione,
+                                                    const luogo_campo& luogo, std::string motivo) {
+    problema_registrato& r = c_.registra(p, posizione, origine(luogo), std::move(motivo));
+    if (intestazione_letta_) {
+        r.correlati.push_back(*intestazione_letta_);
+    }
+    return r;
+}
+
 esito_riga lettura_sorgente::problema_al_campo(problema p, std::optional<int32_t> posizione,
                                                const luogo_campo& luogo, esito_riga dopo) {
-    c_.registra(p, posizione, origine(luogo));
+    registra_qui(p, posizione, luogo);
     segna_fermata(luogo);
     return dopo;
 }
 
 esito_riga lettura_sorgente::cella_occupata(problema p, int32_t posizione, const luogo_campo& luogo,
                                             int64_t cella, esito_riga dopo) {
-    problema_registrato& r = c_.registra(p, posizione, origine(luogo));
+    problema_registrato& r = registra_qui(p, posizione, luogo);
     if (nella_griglia(c_, cella)) {
         r.cella = static_cast<int32_t>(cella);
         r.correlati.push_back(c_.nota_sulla_cella(cella, origini()));
@@ -56,7 +65,7 @@ esito_riga lettura_sorgente::cella_occupata(problema p, int32_t posizione, const
 
 esito_riga lettura_sorgente::fuori_passo(problema p, int32_t posizione, const luogo_campo& luogo,
                                          int32_t valore, int32_t passo, esito_riga dopo) {
-    problema_registrato& r = c_.registra(p, posizione, origine(luogo));
+    problema_registrato& r = registra_qui(p, posizione, luogo);
     if (valore >= 0) {
         r.sostituzione = std::to_string((int64_t{valore} + passo / 2) / passo * passo);
     }
@@ -69,7 +78,7 @@ void lettura_sorgente::registra_guasto(const errore_lettura& e) {
     const luogo_campo luogo = e.luogo.value_or(l_.luogo());
     if (luogo.riga > 0) {
         problema_registrato& p =
-            c_.registra(problema::errore_di_lettura, std::nullopt, origine(luogo), e.what());
+            registra_qui(problema::errore_di_lettura, std::nullopt, luogo, e.what());
         // A row that ran out of fields on its own line fails on a later one.
         if (luogo_chiave_.riga > 0 && luogo_chiave_.riga < luogo.riga) {
             p.riga_della_chiave = luogo_chiave_.riga;
@@ -153,9 +162,9 @@ void lettura_sorgente::campo_sconosciuto(const std::string& campo, fase_riga fas
 }
 
 void lettura_sorgente::sezione_sconosciuta(fase_riga fase, bool piano) {
+    intestazione_letta_.reset();
     const std::string_view nudo = senza_spazi(c_.riga);
-    if (!controllo() || !l_.primo_della_riga() || nudo.size() < 2 || nudo.front() != '[' ||
-        nudo.back() != ']') {
+    if (!l_.primo_della_riga() || nudo.size() < 2 || nudo.front() != '[' || nudo.back() != ']') {
         return;
     }
     std::string_view vicina;
@@ -170,13 +179,6 @@ void lettura_sorgente::sezione_sconosciuta(fase_riga fase, bool piano) {
     if (migliore == 0) {
         return;
     }
-    std::string testo = "sezione sconosciuta";
-    std::optional<std::pair<std::size_t, std::size_t>> sostituzione;
-    if (!vicina.empty()) {
-        testo += "; forse ";
-        sostituzione = std::pair<std::size_t, std::size_t>{testo.size(), vicina.size()};
-        testo += std::string(vicina) + "?";
-    }
     // The reader takes a header that holds a row keyword as that row.
     std::string lette;
     int quante = 0;
@@ -184,6 +186,22 @@ void lettura_sorgente::sezione_sconosciuta(fase_riga fase, bool piano) {
         if (r.file == quale_ && r.fase == fase && riconosce(r, c_.riga, piano)) {
             lette += (quante++ == 0 ? "\"" : " e \"") + std::string(r.nome) + "\"";
         }
+    }
+    if (quante > 0) {
+        intestazione_letta_ =
+            nota_correlata{"la riga comincia con l'intestazione " + testo_utf8(nudo.substr(0, 40)) +
+                               (quante == 1 ? ", letta come riga " : ", letta come righe ") + lette,
+                           std::nullopt, origine(l_.luogo())};
+    }
+    if (!controllo()) {
+        return;
+    }
+    std::string testo = "sezione sconosciuta";
+    std::optional<std::pair<std::size_t, std::size_t>> sostituzione;
+    if (!vicina.empty()) {
+        testo += "; forse ";
+        sostituzione = std::pair<std::size_t, std::size_t>{testo.size(), vicina.size()};
+        testo += std::string(vicina) + "?";
     }
     if (quante > 0) {
         testo += std::string(vicina.empty() ? ": è letta" : " È letta") +

@@ -74,6 +74,10 @@ protected:
             return l.file == quale_ ? origine(l.luogo) : c_.origine_di(l);
         };
     }
+    // Records a problem at a field of this file; a row that began at a misspelt section
+    // header read as a row says so in a note at the header.
+    problema_registrato& registra_qui(problema p, std::optional<int32_t> posizione,
+                                      const luogo_campo& luogo, std::string motivo = {});
     // Records a problem at a field of this file and hands back what the handler returns.
     esito_riga problema_al_campo(problema p, std::optional<int32_t> posizione,
                                  const luogo_campo& luogo, esito_riga dopo);
@@ -104,7 +108,8 @@ protected:
     // A keyword field that starts its line and is written as a section header, "[...]",
     // but names no section of this file: worth a word at the header, with the nearest
     // section name when one is close and the rows whose keyword it holds, which read it.
-    // Called before the row's handlers run.
+    // Called before the row's handlers run, in the compactor too: the problems of a row
+    // that begins at such a header carry a note at it.
     void sezione_sconosciuta(fase_riga fase, bool piano);
 
     // Runs the handler of every row kind of this file read in `fase` whose test the keyword
@@ -275,5 +280,8 @@ private:
     int righe_ = 0;                 // rows whose keyword was recognised
     bool riconosciuta_ = false;
     std::optional<luogo_campo> fermata_;
+    // The row being read began at a section header that names no section but holds a
+    // keyword: the note its problems carry.
+    std::optional<nota_correlata> intestazione_letta_;
     int righe_alla_fermata_ = 0;
 };

@@ -690,6 +690,19 @@ TEST(Controlla, UnaSezioneSconosciutaENominataAllIntestazione) {
         ASSERT_TRUE(s.origine.has_value());
         EXPECT_EQ(std::pair(s.origine->luogo.riga, s.origine->luogo.colonna),
                   dove(k.nel_treno ? k.treno : k.linea, k.riga, "["));
+        // Read as a row, the header takes the next line's keyword as a value: that problem
+        // points back at the header.
+        if (k.dice.find("letta come riga") != std::string::npos) {
+            const auto problemi = c.di_gravita(true);
+            ASSERT_FALSE(problemi.empty());
+            const segnalazione& p = *problemi.front();
+            EXPECT_EQ(p.file, s.file);
+            ASSERT_EQ(p.correlati.size(), 1u) << p.testo;
+            EXPECT_EQ(p.correlati[0].messaggio.rfind("la riga comincia con l'intestazione [", 0),
+                      0u);
+            ASSERT_TRUE(p.correlati[0].origine.has_value());
+            EXPECT_EQ(p.correlati[0].origine->luogo.riga, k.riga);
+        }
     }
 }
 
