@@ -3,6 +3,7 @@
 #include "compactor/compattatore.h"
 
 #include "compactor/errore_lettura.h"
+#include "compactor/leggibile.h"
 #include "comune/errore_esecuzione.h"
 #include "comune/sistema_file.h"
 
@@ -108,7 +109,7 @@ int compattatore::controlla_intestazione() {
         std::optional<nota_correlata> nota;
         if (celle.size() > 1 && campo(celle[1]) != 0) {
             nota = nota_di(celle.chi_ha_scritto(1, campo),
-                           "la cella 1 (50–100 m) ha " + std::string(nome) + " " +
+                           "la " + cella_e_metri(1) + " ha " + std::string(nome) + " " +
                                std::to_string(campo(celle[1])),
                            origine);
         }

@@ -16,8 +16,7 @@ std::optional<nota_correlata> compattatore::nota_di(const std::optional<autore_s
 }
 
 nota_correlata compattatore::nota_sulla_cella(int64_t c, const origine_della_riga& origine) const {
-    std::string messaggio = "la cella " + std::to_string(c) + " (" + std::to_string(c * 50) + "–" +
-                            std::to_string(c * 50 + 50) + " m)";
+    std::string messaggio = "la " + cella_e_metri(c);
     const cella* occupata = cella_in_griglia(*this, c);
     if (occupata == nullptr) {
         return {messaggio + " è fuori dalla griglia", static_cast<int32_t>(c)};

@@ -36,3 +36,8 @@ std::string valore_e_unita(int64_t valore, const misura& come) {
     return cambia ? std::to_string(valore) + " (" + in_unita(valore, come) + ")"
                   : in_unita(valore, come);
 }
+
+std::string cella_e_metri(int64_t c) {
+    return "cella " + std::to_string(c) + " (" + std::to_string(c * 50) + "–" +
+           std::to_string(c * 50 + 50) + " m)";
+}

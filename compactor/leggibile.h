@@ -12,6 +12,9 @@
 // code the format does not have).
 std::string_view nome_tipo_cella(uint8_t tipo);
 
+// A cell by its index and the metres it covers: "cella 17 (850–900 m)".
+std::string cella_e_metri(int64_t c);
+
 // A stored number in an author's unit, as a number (a time of day in seconds).
 constexpr int64_t numero_in_unita(int64_t valore, const misura& come) {
     return (valore + come.scarto) * come.fattore;
