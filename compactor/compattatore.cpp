@@ -4,6 +4,7 @@
 
 #include "compactor/errore_lettura.h"
 #include "compactor/leggibile.h"
+#include "compactor/lettore_campi.h"
 #include "comune/errore_esecuzione.h"
 #include "comune/sistema_file.h"
 
@@ -306,6 +307,12 @@ origine_problema origine_problema::della_riga(std::filesystem::path file, const 
     }
     o.tagliati = da;
     return o;
+}
+
+int origine_problema::colonna_fine() const {
+    const std::size_t inizio = colonna_nel_testo();
+    return luogo.colonna + static_cast<int>(fine_del_campo(testo_riga, inizio) -
+                                            std::min(inizio, testo_riga.size()));
 }
 
 std::size_t origine_problema::colonna_nel_testo() const {

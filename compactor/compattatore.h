@@ -49,6 +49,8 @@ struct origine_problema {
                                        std::string_view riga);
     // Where the field's first byte stands in testo_riga.
     std::size_t colonna_nel_testo() const;
+    // The column just past the field's last byte, in the line of the file (fine_del_campo).
+    int colonna_fine() const;
 };
 
 // Another place a problem concerns: a cell it found taken, the previous station, a slot

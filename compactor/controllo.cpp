@@ -287,9 +287,13 @@ std::vector<elenco_controllo::voce> elenco_controllo::candidati(
     for (std::size_t k = 0; k < c.problemi.size(); ++k) {
         aggiungi_problema(c.problemi[k], static_cast<uint32_t>(k), true);
     }
+    // Only a run that writes the compact files leaves its code in them: not one without a
+    // grid, nor one whose header check fails.
     const problema_registrato* in_vigore = c.problema_in_vigore();
-    indice_in_vigore =
-        in_vigore != nullptr ? static_cast<std::size_t>(in_vigore - c.problemi.data()) : SIZE_MAX;
+    const bool scrive = !c.celle.empty() && !c.intestazione;
+    indice_in_vigore = in_vigore != nullptr && scrive
+                           ? static_cast<std::size_t>(in_vigore - c.problemi.data())
+                           : SIZE_MAX;
     if (c.intestazione) {
         aggiungi_intestazione(*c.intestazione, true);
     }

@@ -32,7 +32,9 @@ struct segnalazione {
     std::string messaggio;
     std::optional<int32_t> cella;   // the walk's problems: the first cell tried
     bool del_compattatore = false;  // recorded by the compactor's own run
-    bool in_vigore = false;         // the code that run leaves in the model
+    // The code that run leaves in the compact files; false everywhere when it writes none
+    // (no grid, a failed header check).
+    bool in_vigore = false;
     // A problem that stopped the train file's reading later on: the row where it stopped.
     std::optional<origine_problema> nota = std::nullopt;
     // What its field should read instead, when one value is plainly meant; empty for none.

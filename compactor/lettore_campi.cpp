@@ -3,6 +3,7 @@
 
 #include "compactor/testo.h"
 
+#include <algorithm>
 #include <limits>
 #include <tuple>
 
@@ -206,4 +207,14 @@ std::string_view lettore_campi::testo_riga(const luogo_campo& luogo) const {
     return std::string_view(testo_).substr(
         luogo.inizio_riga,
         (fine_riga == std::string::npos ? testo_.size() : fine_riga) - luogo.inizio_riga);
+}
+
+std::size_t fine_del_campo(std::string_view riga, std::size_t inizio) {
+    inizio = std::min(inizio, riga.size());
+    std::size_t fine = riga.find(',', inizio);
+    fine = fine == std::string_view::npos ? riga.size() : fine;
+    while (fine > inizio && (riga[fine - 1] == ' ' || riga[fine - 1] == '\t')) {
+        --fine;
+    }
+    return fine;
 }

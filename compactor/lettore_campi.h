@@ -22,6 +22,10 @@
 #include <utility>
 #include <vector>
 
+// Where the field that begins at byte `inizio` of a line ends, as a report marks it: at the
+// comma or the line's end, the blanks and tabs before them left out (end exclusive).
+std::size_t fine_del_campo(std::string_view riga, std::size_t inizio);
+
 class lettore_campi {
 public:
     explicit lettore_campi(std::string contenuto);

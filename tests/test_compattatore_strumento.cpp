@@ -617,13 +617,22 @@ TEST(Strumento, ControllaInTestoEInJson) {
     for (std::string r; std::getline(righe, r);) {
         oggetti.push_back(nlohmann::json::parse(r));
     }
-    ASSERT_EQ(oggetti.size(), 2u);
+    ASSERT_EQ(oggetti.size(), 3u);
     EXPECT_EQ(oggetti[0]["gravita"], "avviso");
     EXPECT_EQ(oggetti[0]["nome"], "campo_sconosciuto");
     EXPECT_TRUE(oggetti[0]["codice"].is_null());
+    // The field's span, end exclusive, and the replacement suggested over it.
+    EXPECT_EQ(oggetti[0]["colonna"], 1);
+    EXPECT_EQ(oggetti[0]["colonna_fine"], 9);
+    EXPECT_EQ(oggetti[0]["sostituzione"],
+              (nlohmann::json{{"inizio", 1}, {"fine", 9}, {"testo", "pendenza"}}));
     EXPECT_EQ(oggetti[1]["file"], linea);
     EXPECT_EQ(oggetti[1]["riga"], 5);
     EXPECT_EQ(oggetti[1]["colonna"], 11);
+    EXPECT_EQ(oggetti[1]["colonna_fine"], 16);
+    EXPECT_TRUE(oggetti[1]["sostituzione"].is_null());
+    // Last, the counts, under a key of their own.
+    EXPECT_EQ(oggetti[2], (nlohmann::json{{"riepilogo", {{"problemi", 1}, {"avvisi", 1}}}}));
     EXPECT_EQ(oggetti[1]["gravita"], "problema");
     EXPECT_EQ(oggetti[1]["codice"], 15);
     EXPECT_EQ(oggetti[1]["nome"], "posizione_oltre_la_griglia");

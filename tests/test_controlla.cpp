@@ -321,6 +321,16 @@ TEST(Controlla, IlCamminoLiDiceTuttiEIlControlloDIntestazioneAncheLui) {
                          "  nota: la cella 1 (50–100 m) ha valore1 7, da questa riga\n") +
                   "4 problemi, 0 avvisi\n");
     EXPECT_EQ(k.intestazione, 1250);
+    // No compact file is written: no code is carried by one.
+    for (const segnalazione& s : k.rapporto) {
+        EXPECT_FALSE(s.in_vigore) << s.testo;
+    }
+    // Nor without a grid.
+    const Controllo senza_griglia("[generale]\nlunghezza percorso, 2000000\n[fine]\n", treno_corto);
+    ASSERT_FALSE(senza_griglia.rapporto.empty());
+    for (const segnalazione& s : senza_griglia.rapporto) {
+        EXPECT_FALSE(s.in_vigore) << s.testo;
+    }
 }
 
 // A refused row leaves nothing of itself in what later rows are checked against: not the
@@ -992,7 +1002,11 @@ TEST(Controlla, OltreIlLimiteUnaRigaLeConta) {
     for (std::string r; std::getline(in, r);) {
         oggetti.push_back(nlohmann::json::parse(r));
     }
-    ASSERT_EQ(oggetti.size(), k.rapporto.size() - tagliate + 1);
+    // The summary counts the entries left out too.
+    ASSERT_EQ(oggetti.size(), k.rapporto.size() - tagliate + 2);
+    EXPECT_EQ(oggetti.back()["riepilogo"]["problemi"].get<std::size_t>() +
+                  oggetti.back()["riepilogo"]["avvisi"].get<std::size_t>(),
+              k.rapporto.size());
     const nlohmann::json& limite = oggetti[3];
     EXPECT_EQ(limite["gravita"], "limite");
     EXPECT_EQ(limite["nome"], "segnalazioni_non_mostrate");

@@ -217,6 +217,15 @@ TEST(Libreria, ControllaInJsonConScenarioETreno) {
     std::set<std::pair<std::string, std::string>> con_problemi;
     for (std::string riga; std::getline(righe, riga);) {
         const auto o = nlohmann::ordered_json::parse(riga);
+        if (o.contains("riepilogo")) {
+            // The last line: the counts the text form gives on standard error.
+            EXPECT_EQ(
+                o["riepilogo"],
+                (nlohmann::ordered_json{
+                    {"scenari", 3}, {"treni", 5}, {"treni_con_problemi", 3}, {"file_saltati", 0}}));
+            EXPECT_FALSE(std::getline(righe, riga)) << riga;
+            break;
+        }
         ASSERT_GE(o.size(), 4u) << riga;
         EXPECT_EQ(o.begin().key(), "scenario") << riga;
         EXPECT_EQ(std::next(o.begin()).key(), "treno") << riga;

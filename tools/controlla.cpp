@@ -22,15 +22,23 @@ using json = nlohmann::ordered_json;
 json oggetto_segnalazione(const segnalazione& s) {
     const auto o_null = [](const auto& v) { return v ? json(*v) : json(); };
     const std::optional<origine_problema>& o = s.origine;
+    json sostituzione;
+    if (o && !s.sostituzione.empty()) {
+        sostituzione = {{"inizio", o->luogo.colonna},
+                        {"fine", o->colonna_fine()},
+                        {"testo", testo_utf8(s.sostituzione)}};
+    }
     json oggetto = {{"file", s.file.empty() ? json() : json(s.file.string())},
                     {"riga", o ? json(o->luogo.riga) : json()},
                     {"colonna", o ? json(o->luogo.colonna) : json()},
+                    {"colonna_fine", o ? json(o->colonna_fine()) : json()},
                     {"gravita", s.problema ? "problema" : "avviso"},
                     {"codice", o_null(s.codice)},
                     {"nome", s.nome},
                     {"posizione", o_null(s.posizione)},
                     {"messaggio", s.messaggio},
-                    {"testo_riga", o ? json(testo_utf8(o->testo_riga)) : json()}};
+                    {"testo_riga", o ? json(testo_utf8(o->testo_riga)) : json()},
+                    {"sostituzione", std::move(sostituzione)}};
     json correlati = json::array();
     for (const nota_correlata& n : s.correlati) {
         const std::optional<origine_problema>& c = n.origine;
@@ -105,6 +113,7 @@ json oggetto_tagliate(const segnalazioni_tagliate& t) {
     return {{"file", t.file.empty() ? json() : json(t.file.string())},
             {"riga", json()},
             {"colonna", json()},
+            {"colonna_fine", json()},
             {"gravita", "limite"},
             {"codice", json()},
             {"nome", "segnalazioni_non_mostrate"},
@@ -151,6 +160,8 @@ int controlla_scenario(const std::filesystem::path& cartella, const identita_sce
     const std::size_t avvisi = elenco.avvisi();
     if (opzioni.formato == formato_controllo::testo) {
         uscita << riassunto_controllo(problemi, avvisi) << "\n";
+    } else {
+        uscita << json{{"riepilogo", {{"problemi", problemi}, {"avvisi", avvisi}}}}.dump() << "\n";
     }
     const bool da_segnalare = problemi > 0 || (opzioni.avvisi_come_problemi && avvisi > 0);
     return da_segnalare ? stato_uscita::problema_registrato : stato_uscita::fatto;

@@ -289,5 +289,14 @@ int esegui_libreria(const fs::path& cartella, const opzioni_libreria& opzioni, s
         riassunto << ", " << quanti(trovati.saltati.size(), "file saltato", "file saltati");
     }
     riassunto << "\n";
+    if (opzioni.controlla && opzioni.controllo.formato == formato_controllo::json) {
+        uscita << json{{"riepilogo",
+                        {{"scenari", trovati.scenari.size()},
+                         {"treni", treni},
+                         {"treni_con_problemi", con_problemi},
+                         {"file_saltati", trovati.saltati.size()}}}}
+                      .dump()
+               << "\n";
+    }
     return stato;
 }

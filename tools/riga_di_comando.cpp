@@ -249,8 +249,8 @@ const std::vector<comando>& comandi() {
          {dir_libreria, scenario, treno},
          {{"--formato",
            "testo|json",
-           "testo per chi legge (il predefinito), json: un oggetto JSON per riga e nessun "
-           "riassunto",
+           "testo per chi legge (il predefinito), json: un oggetto JSON per riga, l'ultimo "
+           "con il solo riepilogo",
            {"testo", "json"}},
           {"--avvisi-come-problemi", "", "anche un avviso dà lo stato d'uscita 3"},
           limite,

@@ -4,6 +4,7 @@
 #include "compactor/compattatore.h"
 #include "compactor/diagnostica.h"
 #include "compactor/esecuzione.h"
+#include "compactor/lettore_campi.h"
 #include "compactor/testo.h"
 #include "comune/errore_esecuzione.h"
 #include "comune/identita.h"
@@ -471,13 +472,7 @@ diagnostica spazio_di_lavoro::da_segnalazione(const segnalazione& s,
     // The field: from its first byte to the comma or the line end, blanks after it left out.
     d.da = static_cast<std::size_t>(std::max(s.origine->luogo.colonna - 1, 0));
     d.da = std::min(d.da, riga.size());
-    std::size_t a = d.da;
-    while (a < riga.size() && riga[a] != ',') {
-        ++a;
-    }
-    while (a > d.da && (riga[a - 1] == ' ' || riga[a - 1] == '\t')) {
-        --a;
-    }
+    const std::size_t a = fine_del_campo(riga, d.da);
     d.a = a;
     // The checker's suggested replacement is the fix: a misspelt keyword, a station's
     // position or length on its step.
