@@ -330,8 +330,10 @@ def pagina_con_problema(p, compattatore, cartella):
         time.sleep(0.2)
         p.js("window.vedi.disegnaOra()")
         centro, largo = p.vista()
-        p.controlla(abs(centro - 800) < 1, f"a click centres the view on 800 m ({centro}, {largo})")
-        x = p.js("return window.vedi.xDi(800)")
+        # The signal at 800 m finds the speed sign's cell 17 taken: the page goes to that
+        # cell, 850 to 900 m, not to the row's position.
+        p.controlla(abs(centro - 850) < 1, f"a click centres the view on cell 17 at 850 m ({centro}, {largo})")
+        x = p.js("return window.vedi.xDi(850)")
         h = p.js("return document.getElementById('velocita').clientHeight")
         p.controlla(rossi(p.pixel("velocita", x, h - 26 - 8, 3)) > 4, f"its marker on the speed panel at x {x:.0f}")
         p.controlla(rossi(p.pixel("velocita", x + 60, h - 26 - 8, 3)) == 0, "and none 60 px beside it")
