@@ -5,26 +5,8 @@
 #include "compactor/testo.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
-
-// Edit distance between two short texts, letter case ignored.
-std::size_t distanza(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> riga(b.size() + 1);
-    std::iota(riga.begin(), riga.end(), std::size_t{0});
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonale = riga[0];
-        riga[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t sopra = riga[j];
-            const bool uguali = minuscola(a[i - 1]) == minuscola(b[j - 1]);
-            riga[j] = std::min({riga[j] + 1, riga[j - 1] + 1, diagonale + (uguali ? 0 : 1)});
-            diagonale = sopra;
-        }
-    }
-    return riga[b.size()];
-}
 
 std::string_view senza_spazi(std::string_view campo) {
     const std::size_t inizio = campo.find_first_not_of(' ');
@@ -167,16 +149,8 @@ void lettura_sorgente::sezione_sconosciuta(fase_riga fase, bool piano) {
     if (!l_.primo_della_riga() || nudo.size() < 2 || nudo.front() != '[' || nudo.back() != ']') {
         return;
     }
-    std::string_view vicina;
-    std::size_t migliore = 3;  // at most two edits away, as for keywords
-    for (const std::string_view sezione : sezioni_del_file(quale_)) {
-        const std::size_t d = distanza(nudo, sezione);
-        if (d < migliore) {
-            migliore = d;
-            vicina = sezione;
-        }
-    }
-    if (migliore == 0) {
+    const std::string_view vicina = piu_vicina(nudo, sezioni_del_file(quale_));
+    if (!vicina.empty() && distanza(nudo, vicina) == 0) {
         return;
     }
     // The reader takes a header that holds a row keyword as that row.

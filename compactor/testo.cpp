@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -71,4 +73,34 @@ std::string senza_controlli(std::string_view testo, bool anche_barre) {
         }
     }
     return uscita;
+}
+
+// Edit distance between two short texts, letter case ignored.
+std::size_t distanza(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> riga(b.size() + 1);
+    std::iota(riga.begin(), riga.end(), std::size_t{0});
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonale = riga[0];
+        riga[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t sopra = riga[j];
+            const bool uguali = minuscola(a[i - 1]) == minuscola(b[j - 1]);
+            riga[j] = std::min({riga[j] + 1, riga[j - 1] + 1, diagonale + (uguali ? 0 : 1)});
+            diagonale = sopra;
+        }
+    }
+    return riga[b.size()];
+}
+
+std::string_view piu_vicina(std::string_view parola, std::span<const std::string_view> candidate) {
+    std::string_view vicina;
+    std::size_t migliore = 3;  // at most two edits away
+    for (const std::string_view c : candidate) {
+        const std::size_t d = distanza(parola, c);
+        if (d < migliore) {
+            migliore = d;
+            vicina = c;
+        }
+    }
+    return vicina;
 }

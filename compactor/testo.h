@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -84,3 +85,9 @@ inline std::size_t larghezza_visibile(char byte) {
     const auto u = static_cast<unsigned char>(byte);
     return (u < 0x20 && byte != '\t') || u == 0x7F ? 4 : byte == '\\' ? 2 : 1;
 }
+
+// Edit distance between two short texts, letter case ignored.
+std::size_t distanza(std::string_view a, std::string_view b);
+// The candidate nearest to `parola`, at most two edits away (the first on a tie); empty for
+// none.
+std::string_view piu_vicina(std::string_view parola, std::span<const std::string_view> candidate);

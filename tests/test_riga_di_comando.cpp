@@ -106,6 +106,22 @@ TEST(RigaDiComando, OgniUsoErratoDettoInUnaRigaCon64) {
         {{"--boh"}, "compattatore: opzione sconosciuta: --boh (aiuto: compattatore --help)\n"},
         {{"help", "boh"},
          "compattatore help: comando sconosciuto: boh (aiuto: compattatore help help)\n"},
+        // A name at most two edits from a command's or an option's gets a suggestion.
+        {{"compata", "d", "S", "T"},
+         "compattatore: comando sconosciuto: compata; forse compatta? (aiuto: compattatore "
+         "--help)\n"},
+        {{"help", "vedo"},
+         "compattatore help: comando sconosciuto: vedo; forse vedi? (aiuto: compattatore help "
+         "help)\n"},
+        {{"--verison"},
+         "compattatore: opzione sconosciuta: --verison; forse --version? (aiuto: compattatore "
+         "--help)\n"},
+        {{"controlla", "--formto=json", "d"},
+         "compattatore controlla: opzione sconosciuta: --formto=json; forse --formato? (aiuto: "
+         "compattatore help controlla)\n"},
+        {{"compatta", "d", "S", "T", "--senza-line"},
+         "compattatore compatta: opzione sconosciuta: --senza-line; forse --senza-linea?" +
+             aiuto_compatta},
         {{"compatta", "--nessuna", "d", "S", "T"},
          "compattatore compatta: opzione sconosciuta: --nessuna" + aiuto_compatta},
         {{"compatta", "d", "S", "T", "-x"},

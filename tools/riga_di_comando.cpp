@@ -3,6 +3,7 @@
 // formatter, and CLI11's findings become one-line Italian messages with status 64.
 #include "tools/riga_di_comando.h"
 
+#include "compactor/testo.h"
 #include "comune/processo.h"
 #include "comune/stato_uscita.h"
 #include "tools/decompila/decompila.h"
@@ -491,6 +492,33 @@ std::string aiuto_generale() {
 
 namespace {
 
+// "; forse X?" with the name nearest to `scritto` among `nomi`, or nothing when none is
+// near. An option is compared without the value given with it ("--formto=json").
+std::string forse(std::string_view scritto, const std::vector<std::string_view>& nomi) {
+    const std::string_view parola = scritto.substr(0, scritto.find('='));
+    const std::string_view vicina = piu_vicina(parola, nomi);
+    return vicina.empty() ? std::string() : "; forse " + std::string(vicina) + "?";
+}
+
+std::string comando_sconosciuto(std::string_view scritto) {
+    std::vector<std::string_view> nomi;
+    for (const comando& c : comandi()) {
+        nomi.push_back(c.nome);
+    }
+    return "comando sconosciuto: " + std::string(scritto) + forse(scritto, nomi);
+}
+
+std::string opzione_sconosciuta(std::string_view scritta, const comando* c) {
+    std::vector<std::string_view> nomi{"--help", "--version"};
+    if (c != nullptr) {
+        nomi.pop_back();
+        for (const opzione& o : c->opzioni) {
+            nomi.push_back(o.nome);
+        }
+    }
+    return "opzione sconosciuta: " + std::string(scritta) + forse(scritta, nomi);
+}
+
 // The help of CLI11 replaced by the one written from the definitions.
 class formato_italiano : public CLI::FormatterBase {
 public:
@@ -507,7 +535,7 @@ int esegui_aiuto(const parametri& p, const flussi& f) {
     }
     const comando* c = cerca_comando(p.argomenti[0]);
     if (!c) {
-        throw errore_uso("comando sconosciuto: " + p.argomenti[0]);
+        throw errore_uso(comando_sconosciuto(p.argomenti[0]));
     }
     f.uscita << aiuto_comando(*c);
     return stato_uscita::fatto;
@@ -637,15 +665,14 @@ void rifiuta_il_resto(const CLI::App& app, const std::vector<CLI::App*>& scelti)
         if (resto.empty()) {
             throw errore_uso("manca il comando");
         }
-        throw errore_uso(
-            (resto[0].starts_with("-") ? "opzione sconosciuta: " : "comando sconosciuto: ") +
-            resto[0]);
+        throw errore_uso(resto[0].starts_with("-") ? opzione_sconosciuta(resto[0], nullptr)
+                                                   : comando_sconosciuto(resto[0]));
     }
     const std::vector<std::string> resto = scelti[0]->remaining();
     if (!resto.empty()) {
-        throw errore_uso(
-            (resto[0].starts_with("-") ? "opzione sconosciuta: " : "argomento in più: ") +
-            resto[0]);
+        throw errore_uso(resto[0].starts_with("-")
+                             ? opzione_sconosciuta(resto[0], cerca_comando(scelti[0]->get_name()))
+                             : "argomento in più: " + resto[0]);
     }
 }
 
