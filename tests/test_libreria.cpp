@@ -112,7 +112,7 @@ TEST(Libreria, TrovaGliScenariDellAlbero) {
                   (t.percorso() / "d/A_linea.txt").string() +
                       ": avviso: file della linea senza treni accanto",
                   (t.percorso() / "e/Orfano_1-.txt").string() +
-                      ": avviso: file del treno senza il file della linea SCENARIO_linea.txt "
+                      ": avviso: file del treno senza il file della linea Orfano_linea.txt "
                       "accanto",
                   (t.percorso() / "e/Sola_linea.txt").string() +
                       ": avviso: file della linea senza treni accanto"}));

@@ -67,6 +67,13 @@ TEST(RigaDiComando, AiutoDiOgniComandoNonScriveNullaEIlSuoEsempioGira) {
             EXPECT_NE(esito.uscita.find("\n  " + c.nome + " "), std::string::npos) << c.nome;
         }
     }
+    // controlla writes nothing: its --senza-linea says how it reads instead.
+    const auto controlla_c = std::find_if(comandi().begin(), comandi().end(),
+                                          [](const comando& c) { return c.nome == "controlla"; });
+    ASSERT_NE(controlla_c, comandi().end());
+    const std::string controlla = aiuto_comando(*controlla_c);
+    EXPECT_EQ(controlla.find("non scrive il piano"), std::string::npos) << controlla;
+    EXPECT_NE(controlla.find("legge come compatta --senza-linea"), std::string::npos) << controlla;
     EXPECT_TRUE(vuota(vuota_.percorso()));
 
     // The examples, each in a folder where the carried scenario was exported and compacted.
@@ -129,6 +136,9 @@ TEST(RigaDiComando, OgniUsoErratoDettoInUnaRigaCon64) {
         {{"compatta", "d", "S", "T", "X"},
          "compattatore compatta: argomento in più: X" + aiuto_compatta},
         {{"compatta", "d", "S"}, "compattatore compatta: manca l'argomento TRENO" + aiuto_compatta},
+        // The words given fill the required arguments first: DIR alone lacks FILE.svg.
+        {{"pianta", "d"},
+         "compattatore pianta: manca l'argomento FILE.svg (aiuto: compattatore help pianta)\n"},
         {{"esporta"},
          "compattatore esporta: manca l'argomento DIR (aiuto: compattatore help esporta)\n"},
         {{"mostra", "a", "b"},

@@ -213,6 +213,11 @@ const opzione limite{"--limite",
 const opzione senza_linea{"--senza-linea", "",
                           "non scrive il piano del percorso SCENARIO_linea.dat: uno più "
                           "vecchio resta com'è"};
+// The checker writes nothing: the option only reads as compatta --senza-linea reads.
+const opzione senza_linea_controlla{
+    "--senza-linea", "",
+    "legge come compatta --senza-linea: senza il piano del percorso le righe delle curve non "
+    "vengono lette"};
 
 }  // namespace
 
@@ -255,7 +260,7 @@ const std::vector<comando>& comandi() {
            {"testo", "json"}},
           {"--avvisi-come-problemi", "", "anche un avviso dà lo stato d'uscita 3"},
           limite,
-          senza_linea,
+          senza_linea_controlla,
           lavori},
          {"compattatore controlla prova Orvesa_Cusvana 5927",
           "compattatore controlla --formato=json prova"},
@@ -573,6 +578,16 @@ std::vector<std::string> colloca(const comando& c, const std::vector<std::string
     }
     if (std::find(conti.begin(), conti.end(), dati.size()) != conti.end()) {
         return dati;
+    }
+    // Fewer than the required ones: the words given fill the required ones in order, so the
+    // first one left empty is missing ("pianta DIR" lacks FILE.svg, not SCENARIO).
+    if (dati.size() < obbligatori) {
+        std::size_t dati_richiesti = 0;
+        for (const argomento& a : c.argomenti) {
+            if (!a.facoltativo && dati_richiesti++ == dati.size()) {
+                throw errore_uso("manca l'argomento " + a.nome);
+            }
+        }
     }
     throw errore_uso("manca l'argomento " + c.argomenti[dati.size()].nome);
 }

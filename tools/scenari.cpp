@@ -32,9 +32,13 @@ void scenari_della_cartella(const fs::path& cartella, std::vector<std::string> n
                 return linee.contains(lettura.nome_scenario);
             });
         if (!coppia) {
+            // The line file it would go with: the name up to its last '_' as the scenario.
+            const std::string radice = nomi_file::radice(nome);
+            const std::string cercato =
+                nomi_file::sorgente_linea({}, {radice.substr(0, radice.rfind('_')), ""}).string();
             trovati.avvisi.push_back((cartella / nome).string() +
-                                     ": avviso: file del treno senza il file della linea "
-                                     "SCENARIO_linea.txt accanto");
+                                     ": avviso: file del treno senza il file della linea " +
+                                     cercato + " accanto");
             continue;
         }
         linee[coppia->nome_scenario].push_back(coppia->numero_treno);
