@@ -120,6 +120,9 @@ TEST(Libreria, TrovaGliScenariDellAlbero) {
     EXPECT_TRUE(trovati.saltati[0].starts_with(
         (t.percorso() / "f/Orvesa_Cusvana_Citt\xE0-.txt").string() + ": saltato: TRENO"))
         << trovati.saltati[0];
+    // With the name it would be read under.
+    EXPECT_TRUE(trovati.saltati[0].ends_with("; si legge con il nome Orvesa_Cusvana_Citta-.txt"))
+        << trovati.saltati[0];
     // Without recursion, only the folder itself.
     EXPECT_TRUE(trova_scenari(t.percorso(), false).scenari.empty());
     EXPECT_EQ(trova_scenari(t.percorso() / "a", false).scenari.size(), 1u);

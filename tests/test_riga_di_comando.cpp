@@ -2,6 +2,7 @@
 // writes nothing, and whose examples run), the one-line message of each kind of misuse,
 // and the bash completion's tables.
 #include "esegui_in_cartella.h"
+#include "tools/errore_uso.h"
 #include "tools/riga_di_comando.h"
 
 #include <gtest/gtest.h>
@@ -306,5 +307,25 @@ TEST(RigaDiComando, IlCompletamentoPropone) {
             "; _compattatore; printf \"%s\\n\" \"${COMPREPLY[@]}\"' > '" + uscita.string() + "'";
         ASSERT_EQ(std::system(comando.c_str()), 0) << c.parole;
         EXPECT_EQ(leggi_file_intero(uscita), c.attese) << c.parole;
+    }
+}
+
+// The name a refused scenario or train would be read under: accents dropped in UTF-8 and in
+// Windows-1252, other refused bytes as "_", no "-" in front, ".." as ".".
+TEST(RigaDiComando, IlNomeAccettatoPiuVicino) {
+    const std::pair<std::string, std::string> casi[] = {
+        {"Citt\xC3\xA0", "Citta"},
+        {"Citt\xE0", "Citta"},
+        {"-A", "A"},
+        {"--", "_"},
+        {"a..b", "a.b"},
+        {"a/b\\c", "a_b_c"},
+        {"\xC3\x89poca 5927", "Epoca 5927"},
+        {"tab\tx", "tab_x"},
+        {"ok_1", "ok_1"},
+    };
+    for (const auto& [nome, atteso] : casi) {
+        EXPECT_EQ(nome_accettato(nome), atteso) << nome;
+        EXPECT_NO_THROW(controlla_nome("TRENO", atteso)) << nome;
     }
 }

@@ -16,3 +16,8 @@ public:
 // and in the single-byte compact files: printable ASCII only, no "/" or "\", no "..",
 // not empty and not beginning with "-". `ruolo` names the argument in the message.
 void controlla_nome(std::string_view ruolo, const std::string& nome);
+
+// The nearest name that controlla_nome accepts: an accented letter (UTF-8 or Windows-1252)
+// as its plain letter, any other byte it refuses as "_", no "-" in front, ".." as ".";
+// "_" for a name with nothing left.
+std::string nome_accettato(const std::string& nome);

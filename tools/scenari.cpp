@@ -53,7 +53,9 @@ void scenari_della_cartella(const fs::path& cartella, std::vector<std::string> n
         try {
             controlla_nome("SCENARIO", scenario);
         } catch (const errore_uso& e) {
-            trovati.saltati.push_back(file.string() + ": saltato: " + e.what());
+            trovati.saltati.push_back(
+                file.string() + ": saltato: " + e.what() + "; si legge con il nome " +
+                nomi_file::sorgente_linea({}, {nome_accettato(scenario), ""}).string());
             continue;
         }
         scenario_trovato s{cartella, scenario, {}};
@@ -64,7 +66,8 @@ void scenari_della_cartella(const fs::path& cartella, std::vector<std::string> n
             } catch (const errore_uso& e) {
                 trovati.saltati.push_back(
                     nomi_file::sorgente_treno(cartella, {scenario, treno}).string() +
-                    ": saltato: " + e.what());
+                    ": saltato: " + e.what() + "; si legge con il nome " +
+                    nomi_file::sorgente_treno({}, {scenario, nome_accettato(treno)}).string());
             }
         }
         if (!s.treni.empty()) {
