@@ -5,6 +5,7 @@
 #include "compactor/errore_lettura.h"
 #include "compactor/leggibile.h"
 #include "compactor/lettore_campi.h"
+#include "compactor/testo.h"
 #include "comune/errore_esecuzione.h"
 #include "comune/sistema_file.h"
 
@@ -279,9 +280,54 @@ std::string compattatore::leggi_sorgente(const std::filesystem::path& file) {
     } catch (const errore_apertura&) {
         throw;  // not the source's content: the run stops, naming it
     } catch (const errore_esecuzione& e) {
-        registra_sul_file(problema::errore_di_lettura, file, e.what());
+        std::string motivo = e.what();
+        if (file == nomi_file::sorgente_treno(cartelle_.sorgenti, identita_)) {
+            motivo = treno_mancante(file).value_or(motivo);
+        }
+        registra_sul_file(problema::errore_di_lettura, file, motivo);
         throw errore_lettura(e.what());
     }
+}
+
+std::optional<std::string> compattatore::treno_mancante(const std::filesystem::path& file) const {
+    const std::vector<std::string> nomi =
+        cartelle_.sistema->nomi_nella_cartella(file.parent_path());
+    if (std::find(nomi.begin(), nomi.end(), file.filename().string()) != nomi.end()) {
+        return std::nullopt;  // there, but unreadable: the reader's own reason stands
+    }
+    // The trains of this scenario whose sources are beside it, in order.
+    std::vector<std::string> treni;
+    for (const std::string& nome : nomi) {
+        if (nomi_file::tipo_di(nome) != nomi_file::tipo_file::sorgente_treno) {
+            continue;
+        }
+        const std::optional<identita_scenario> coppia = nomi_file::abbina(
+            nomi_file::radice(nome),
+            [&](const identita_scenario& i) { return i.nome_scenario == identita_.nome_scenario; });
+        if (coppia) {
+            treni.push_back(coppia->numero_treno);
+        }
+    }
+    std::sort(treni.begin(), treni.end());
+    std::string motivo = file.string() + ": nessun file con questo nome";
+    if (treni.empty()) {
+        return motivo + "; nessun treno di " + identita_.nome_scenario + " in questa cartella";
+    }
+    std::string elenco;
+    for (const std::string& t : treni) {
+        elenco += (elenco.empty() ? "" : ", ") + t;
+    }
+    motivo += "; i treni di " + identita_.nome_scenario + " qui: " + elenco;
+    // The nearest of them, or the only one.
+    const std::vector<std::string_view> candidati(treni.begin(), treni.end());
+    std::string_view vicino = piu_vicina(identita_.numero_treno, candidati);
+    if (vicino.empty() && treni.size() == 1) {
+        vicino = treni.front();
+    }
+    if (!vicino.empty()) {
+        motivo += "; forse " + std::string(vicino) + "?";
+    }
+    return motivo;
 }
 
 namespace {

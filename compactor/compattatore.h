@@ -250,6 +250,9 @@ public:
     // loop of links, no permission) is no problem of the source: errore_apertura goes on
     // to the caller, which stops the run naming the file.
     std::string leggi_sorgente(const std::filesystem::path& file);
+    // Why the train source `file` cannot be read when no file has its name: the trains of
+    // the scenario beside it, and the nearest; nullopt when the name is there.
+    std::optional<std::string> treno_mancante(const std::filesystem::path& file) const;
     // Keeps a source file's text once its reading is over.
     void conserva_testo(file_sorgente file, std::string testo) {
         (file == file_sorgente::linea ? testo_linea_ : testo_treno_) = std::move(testo);

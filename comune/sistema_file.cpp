@@ -21,6 +21,16 @@ bool sistema_file::file_regolare(const std::filesystem::path& file) {
     return std::filesystem::is_regular_file(stato);
 }
 
+std::vector<std::string> sistema_file::nomi_nella_cartella(const std::filesystem::path& cartella) {
+    std::vector<std::string> nomi;
+    std::error_code codice;
+    for (std::filesystem::directory_iterator i(cartella, codice), fine; !codice && i != fine;
+         i.increment(codice)) {
+        nomi.push_back(i->path().filename().string());
+    }
+    return nomi;
+}
+
 void sistema_file::elimina(const std::filesystem::path& file) {
     std::error_code ignorato;
     std::filesystem::remove(file, ignorato);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The file operations of the engine, as one small interface: each platform has its
 // implementation (sistema_file_posix.cpp, sistema_file_windows.cpp), which
@@ -47,6 +48,9 @@ public:
     // cannot be looked at for a reason other than its absence (a loop of links, a folder
     // without permission) throws errore_apertura naming it.
     virtual bool file_regolare(const std::filesystem::path& file);
+    // The names directly in `cartella` (files of any kind and folders), in no set order;
+    // none when it cannot be read. For a word to the author, never for what a run reads.
+    virtual std::vector<std::string> nomi_nella_cartella(const std::filesystem::path& cartella);
     // Whether the names are the machine's own files. The in-memory seam says no: its
     // writers then take no folder lock and leave no name for a signal to remove.
     virtual bool sul_disco() const { return true; }

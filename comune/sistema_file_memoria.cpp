@@ -97,6 +97,17 @@ bool sistema_file_in_memoria::file_regolare(const std::filesystem::path& file) {
     return trova(file) != nullptr;
 }
 
+std::vector<std::string> sistema_file_in_memoria::nomi_nella_cartella(
+    const std::filesystem::path& cartella) {
+    std::vector<std::string> nomi;
+    for (const auto& [file, contenuto] : file_) {
+        if (file.parent_path() == cartella) {
+            nomi.push_back(file.filename().string());
+        }
+    }
+    return nomi;
+}
+
 void sistema_file_in_memoria::elimina(const std::filesystem::path& file) {
     if (const auto trovato = file_.find(file); trovato != file_.end()) {
         rilascia(std::move(trovato->second));

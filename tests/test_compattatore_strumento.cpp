@@ -172,6 +172,34 @@ TEST(Strumento, CompattaSenzaSorgenteNominaIlFileDellAutore) {
         << assente.errori;
 }
 
+// A train with no source keeps the engine's problem 25 and status, and the line under it
+// says that no file has that name and which trains of the scenario are there.
+TEST(Strumento, UnTrenoSenzaSorgenteNominaQuelliCheCiSono) {
+    const cartella_temporanea dir;
+    ASSERT_EQ(compattatore_({"esporta", dir.percorso().string()}).stato, 0);
+    fs::copy_file(dir / "Orvesa_Cusvana_5927-.txt", dir / "Orvesa_Cusvana_5931-.txt");
+    struct caso {
+        std::string treno;
+        std::string dopo;  // what the line under the problem adds after the file's name
+    };
+    const caso casi[] = {
+        // One edit from 5927, two from 5931: the nearer.
+        {"5928", "; i treni di Orvesa_Cusvana qui: 5927, 5931; forse 5927?"},
+        {"5932", "; i treni di Orvesa_Cusvana qui: 5927, 5931; forse 5931?"},
+        {"1", "; i treni di Orvesa_Cusvana qui: 5927, 5931"},
+    };
+    for (const caso& c : casi) {
+        const esito_strumento esito =
+            compattatore_({"compatta", dir.percorso().string(), "Orvesa_Cusvana", c.treno});
+        const std::string file = (dir / ("Orvesa_Cusvana_" + c.treno + "-.txt")).string();
+        EXPECT_EQ(esito.stato, 3);
+        EXPECT_EQ(esito.errori, file +
+                                    ": problema 25: errore di lettura: file illeggibile, troncato "
+                                    "o valore non valido\n  " +
+                                    file + ": nessun file con questo nome" + c.dopo + "\n");
+    }
+}
+
 // A name that is there but cannot be opened is no problem of the source, and no missing
 // file either: the run stops naming it and the reason, and writes nothing.
 TEST(Strumento, UnaSorgenteCheNonSiPuoAprireFermaLaCorsaColMotivo) {
