@@ -74,7 +74,10 @@ void verifica_controllo(const identita_scenario& identita, std::string_view ingr
                        testi);
         }
     }
-    if (in_vigore != (compattazione.problema_in_vigore() != nullptr ? 1u : 0u)) {
+    // One entry carries the code in force, when the run writes the compact files that keep
+    // it: with a grid, and past the header checks.
+    const bool scrive = !compattazione.celle.empty() && !compattazione.intestazione;
+    if (in_vigore != (scrive && compattazione.problema_in_vigore() != nullptr ? 1u : 0u)) {
         violazione("il controllo segna " + std::to_string(in_vigore) + " problemi in vigore");
     }
 }
